@@ -1,0 +1,97 @@
+/*
+ * A host that loads the library at run time by file name, finds the six
+ * exports by name and measures a small synthetic image: dark horizontal
+ * ridges on a light background, 64 x 48 pixels.
+ *
+ * usage: load_and_measure [LIBRARY]   (default: libzorv.so.3 / Zorv.dll)
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+typedef HMODULE Module;
+typedef void (*AnyFn)(void);
+static Module OpenLibrary(const char* name) { return LoadLibraryA(name); }
+static AnyFn FindSymbol(Module m, const char* name) { return (AnyFn)GetProcAddress(m, name); }
+static void CloseLibrary(Module m) { FreeLibrary(m); }
+#define DEFAULT_LIBRARY "Zorv.dll"
+#else
+#include <dlfcn.h>
+typedef void* Module;
+typedef void (*AnyFn)(void);
+static Module OpenLibrary(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+/* ISO C has no cast from object to function pointer; copy the bits. */
+static AnyFn FindSymbol(Module m, const char* name) {
+  void* symbol = dlsym(m, name);
+  AnyFn fn = NULL;
+  if (symbol) memcpy(&fn, &symbol, sizeof fn);
+  return fn;
+}
+static void CloseLibrary(Module m) { dlclose(m); }
+#define DEFAULT_LIBRARY "libzorv.so.3"
+#endif
+
+typedef int (*ImageFn)(const unsigned char*, int, int);
+typedef int (*SpanFn)(const unsigned char*, int, int, int);
+typedef int (*PairFn)(const unsigned char*, int*, int*, int, int, int);
+
+enum { kWidth = 64, kHeight = 48, kStride = (kWidth + 3) / 4 * 4 };
+
+static void MakeImage(unsigned char* pixels) {
+  int x, y;
+  for (y = 0; y < kHeight; ++y) {
+    for (x = 0; x < kStride; ++x) {
+      const int inFinger = x >= 12 && x < 52 && y >= 6 && y < 42;
+      const int onRidge = (y / 3) % 2 == 0;
+      pixels[y * kStride + x] = (unsigned char)(inFinger ? (onRidge ? 40 : 150) : 230);
+    }
+  }
+}
+
+int main(int argc, char** argv) {
+  const char* path = argc > 1 ? argv[1] : DEFAULT_LIBRARY;
+  unsigned char* pixels;
+  Module lib;
+  ImageFn preZorv, zorv4;
+  SpanFn zorv1;
+  PairFn zorv2, zorv3;
+  int threshold, x = 0, y = 0, mean = 0, variance = 0, ok2, ok3;
+
+  lib = OpenLibrary(path);
+  if (!lib) {
+    fprintf(stderr, "load_and_measure: cannot load %s\n", path);
+    return 1;
+  }
+  preZorv = (ImageFn)FindSymbol(lib, "PreZorv");
+  zorv1 = (SpanFn)FindSymbol(lib, "Zorv1");
+  zorv2 = (PairFn)FindSymbol(lib, "Zorv2");
+  zorv3 = (PairFn)FindSymbol(lib, "Zorv3");
+  zorv4 = (ImageFn)FindSymbol(lib, "Zorv4");
+  if (!preZorv || !zorv1 || !zorv2 || !zorv3) {
+    fprintf(stderr, "load_and_measure: %s lacks an export\n", path);
+    CloseLibrary(lib);
+    return 1;
+  }
+
+  pixels = (unsigned char*)malloc(kStride * kHeight);
+  if (!pixels) return 1;
+  MakeImage(pixels);
+
+  threshold = preZorv(pixels, kWidth, kHeight);
+  printf("image      %dx%d synthetic ridges\n", kWidth, kHeight);
+  printf("threshold  %d\n", threshold);
+  printf("coverage   %d %%\n", zorv1(pixels, kWidth, kHeight, threshold));
+  ok2 = zorv2(pixels, &x, &y, kWidth, kHeight, threshold);
+  if (ok2) printf("offset     %d, %d\n", x, y);
+  else printf("offset     (no dark pixel)\n");
+  ok3 = zorv3(pixels, &mean, &variance, kWidth, kHeight, threshold);
+  if (ok3) printf("gray       mean %d, variance %d\n", mean, variance);
+  else printf("gray       (no dark pixel)\n");
+  if (zorv4) printf("ring score %d\n", zorv4(pixels, kWidth, kHeight));
+
+  free(pixels);
+  CloseLibrary(lib);
+  return 0;
+}

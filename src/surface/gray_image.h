@@ -1,0 +1,43 @@
+// Pixel-buffer layout and the argument checks shared by every export.
+#ifndef ZORV_SURFACE_GRAY_IMAGE_H
+#define ZORV_SURFACE_GRAY_IMAGE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zorv {
+
+// The view of one image that every export receives.
+struct GrayImage {
+  const std::uint8_t* data;
+  int width;
+  int height;
+};
+
+// Bytes one stored row occupies: width rounded up to a multiple of 4, using a
+// truncating remainder so that the rule is defined for every int.
+constexpr int RowStride(int width) {
+  const int r = width % 4;
+  return r == 0 ? width : width - r + 4;
+}
+
+// Same rule without overflow near INT_MAX, for sizes of buffers.
+constexpr std::int64_t RowStride64(int width) {
+  const std::int64_t w = width;
+  const std::int64_t r = w % 4;
+  return r == 0 ? w : w - r + 4;
+}
+
+// One unsigned comparison: negative thresholds fail as well.
+constexpr bool ThresholdValid(int threshold) {
+  return static_cast<std::uint32_t>(threshold) <= 255u;
+}
+
+// Byte offset of stored row y, computed without int overflow.
+inline std::size_t RowOffset(std::int64_t y, std::int64_t stride) {
+  return static_cast<std::size_t>(y * stride);
+}
+
+}  // namespace zorv
+
+#endif  // ZORV_SURFACE_GRAY_IMAGE_H
