@@ -18,7 +18,15 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZorvConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/ZorvConfig.cmake ${PROJECT_BINARY_DIR}/ZorvConfigVersion.cmake
   DESTINATION ${ZORV_CMAKE_DIR})
 
-# pkg-config paths are relative to the prefix so the tree can be relocated.
+# pkg-config paths are relative to the .pc file so the tree can be relocated
+# (and installed with `cmake --install --prefix`).
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(ZORV_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH ZORV_PC_UP "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+  string(REGEX REPLACE "/$" "" ZORV_PC_UP "${ZORV_PC_UP}")
+  set(ZORV_PC_PREFIX "\${pcfiledir}/${ZORV_PC_UP}")
+endif()
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(ZORV_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 else()
