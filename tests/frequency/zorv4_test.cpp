@@ -1,0 +1,125 @@
+// Zorv4 as a host calls it: the reference images, sizes, determinism.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "frequency/frequency.h"
+#include "frequency/spectrum_helpers.h"
+#include "support/realprints.h"
+#include "support/test_image.h"
+#include "zorv.h"
+
+namespace {
+
+using zorv_test::Filled;
+using zorv_test::TestImage;
+
+TestImage WithPixel(TestImage img, int x, int storedRow, std::uint8_t v) {
+  img.at(x, storedRow) = v;
+  return img;
+}
+
+struct ImageCase {
+  const char* name;
+  TestImage image;
+  int expected;
+  int lowMax, trough, peakSum, peakRadius;  // -1: not checked
+};
+
+class Zorv4Images : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(Zorv4Images, GiveTheExpectedResult) {
+  const ImageCase& c = GetParam();
+  EXPECT_EQ(Zorv4(c.image.data(), c.image.width, c.image.height), c.expected);
+  const zorv_test::Spectrum s = zorv_test::SpectrumOf(c.image);
+  const zorv::RingAnalysis a = zorv::AnalyseRings(s.bytes.data(), s.width, s.height);
+  EXPECT_EQ(a.result, c.expected);
+  if (c.lowMax >= 0) {
+    EXPECT_EQ(a.lowMax, c.lowMax);
+  }
+  if (c.trough >= 0) {
+    EXPECT_EQ(a.trough, c.trough);
+  }
+  if (c.peakSum >= 0) {
+    EXPECT_EQ(a.peakSum, c.peakSum);
+  }
+  if (c.peakRadius >= 0) {
+    EXPECT_EQ(a.peakRadius, c.peakRadius);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Zorv4Images,
+    ::testing::Values(
+        // Centre 255, everything else 0: lowMax 89 * 255, score 0 - 0 - 0.
+        ImageCase{"Flat50", Filled(256, 256, 50), 0, 22695, 0, 0, 20},
+        ImageCase{"AllZero", Filled(256, 256, 0), 0, 0, 0, 0, 20},
+        // |F| = 250 everywhere: every byte 2, every ring 720.
+        ImageCase{"OnePixel250", WithPixel(Filled(256, 256, 0), 17, 200, 250), -1, 720, 720, 720,
+                  20},
+        // The pixel lies in the crop: the last 256 rows, the first 256 columns.
+        ImageCase{"OnePixel250In300x280", WithPixel(Filled(300, 280, 0), 255, 24, 250), -1, 720,
+                  720, 720, 20},
+        // Centre 255, the rest 2: lowMax 89 * 255 + 271 * 2, flat rings of 720.
+        ImageCase{"Flat5OnePixel255", WithPixel(Filled(256, 256, 5), 3, 3, 255), -2, 23237, 720,
+                  720, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Zorv4, SizesBelowOneGiveZeroWithoutReading) {
+  for (const auto& size : std::vector<std::pair<int, int>>{
+           {0, 0}, {0, 5}, {5, 0}, {-1, 5}, {5, -1}, {INT_MIN, INT_MIN}, {INT_MIN, 100}})
+    EXPECT_EQ(Zorv4(nullptr, size.first, size.second), 0) << size.first << "x" << size.second;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZORV_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define ZORV_TEST_SANITIZED 1
+#endif
+#endif
+
+TEST(Zorv4, UnobtainableScratchGivesZero) {
+#ifdef ZORV_TEST_SANITIZED
+  GTEST_SKIP() << "sanitizer allocators abort on impossible sizes";
+#else
+  // The spectrum buffer of about 4.6e18 bytes cannot be had; nothing is read
+  // before it is obtained.
+  const unsigned char pixel = 0;
+  EXPECT_EQ(Zorv4(&pixel, INT_MAX, INT_MAX), 0);
+#endif
+}
+
+// A spread of small, odd and swipe-sensor sizes; run under AddressSanitizer
+// this also proves that no size reads outside the image or the spectrum.
+TEST(Zorv4, EverySizeIsDeterministicAndIgnoresFillBytes) {
+  std::vector<std::pair<int, int>> sizes = {{100, 1151}, {152, 309}, {216, 235}, {288, 118}};
+  for (int w : {1, 2, 3, 4, 5, 7, 8, 15, 16, 31, 33, 64, 100, 127, 128, 129, 255, 256, 300})
+    for (int h : {1, 2, 3, 5, 8, 17, 63, 64, 127, 128, 200, 255, 256, 300})
+      if (w * h <= 64 * 300 || w == h || w == 300 || h == 300) sizes.emplace_back(w, h);
+  for (const auto& [w, h] : sizes) {
+    const TestImage img =
+        zorv_test::Random(w, h, static_cast<std::uint32_t>(w * 1000 + h), 60, 200);
+    const int first = Zorv4(img.data(), w, h);
+    EXPECT_EQ(Zorv4(img.data(), w, h), first) << w << "x" << h;
+    const TestImage refilled = zorv_test::WithFill(img, 0xFF);
+    EXPECT_EQ(Zorv4(refilled.data(), w, h), first) << w << "x" << h;
+  }
+}
+
+TEST(Zorv4, RealCapturesAreDeterministic) {
+  const auto files = zorv_test::RealprintFiles();
+  if (files.empty()) GTEST_SKIP() << "no real captures (set ZORV_REALPRINTS)";
+  for (const auto& path : files) {
+    TestImage img;
+    ASSERT_TRUE(zorv_test::ReadPgm(path, img)) << path;
+    const int first = Zorv4(img.data(), img.width, img.height);
+    EXPECT_EQ(Zorv4(img.data(), img.width, img.height), first) << path;
+    EXPECT_TRUE(first == -1 || first == -2 || (first >= -183600 && first <= 183600)) << path;
+  }
+}
+
+}  // namespace
