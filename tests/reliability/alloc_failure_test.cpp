@@ -3,6 +3,7 @@
 // 0, let no exception out and release everything it obtained.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ TEST_P(AllocFailure, EachFailedAllocationGivesZeroAndLeaksNothing) {
     EXPECT_EQ(result, 0) << "k " << k;
     EXPECT_EQ(w.live, 0) << "blocks not released after failed allocation " << k;
   }
+  std::printf("%s: %zu failures injected, %ld allocations per call\n", c.name, ks.size(),
+              dry.allocations);
   if (__lsan_do_recoverable_leak_check) {
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
   }
@@ -74,10 +77,17 @@ TEST_P(AllocFailure, EachFailedAllocationGivesZeroAndLeaksNothing) {
 int CallPreZorv(const TestImage& img) {
   return PreZorv(img.data(), img.width, img.height);
 }
+int CallZorv4(const TestImage& img) {
+  return Zorv4(img.data(), img.width, img.height);
+}
 
 INSTANTIATE_TEST_SUITE_P(Reliability, AllocFailure,
                          ::testing::Values(AllocCase{"PreZorv7x5", 7, 5, true, CallPreZorv},
-                                           AllocCase{"PreZorv256", 256, 256, false, CallPreZorv}),
+                                           AllocCase{"PreZorv256", 256, 256, false, CallPreZorv},
+                                           AllocCase{"Zorv4_1x1", 1, 1, true, CallZorv4},
+                                           AllocCase{"Zorv4_7x5", 7, 5, true, CallZorv4},
+                                           AllocCase{"Zorv4_37x70", 37, 70, true, CallZorv4},
+                                           AllocCase{"Zorv4_256", 256, 256, false, CallZorv4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -104,6 +104,7 @@ TEST(BufferExact, RejectedArgumentsReadNothing) {
   for (const Rejected& r : sizes) {
     FaultReport::Set("rejected size %dx%d", r.w, r.h);
     EXPECT_EQ(PreZorv(data, r.w, r.h), 0) << r.w << "x" << r.h;
+    EXPECT_EQ(Zorv4(data, r.w, r.h), 0) << r.w << "x" << r.h;
     EXPECT_EQ(zorv_test::RejectedMeasures(data, r.w, r.h, r.threshold), "") << r.w << "x" << r.h;
   }
   for (const Rejected& r : thresholds) {

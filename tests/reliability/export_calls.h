@@ -19,11 +19,12 @@ inline std::vector<int> ProbeThresholds(int otsu) {
   return {0, otsu, 128, 255};
 }
 
-// PreZorv, then Zorv1..Zorv3 with their outputs at each probe threshold.
+// PreZorv, Zorv4, then Zorv1..Zorv3 with their outputs at each probe threshold.
 inline std::vector<int> AllResults(const std::uint8_t* data, int w, int h) {
   std::vector<int> r;
   const int otsu = PreZorv(data, w, h);
   r.push_back(otsu);
+  r.push_back(Zorv4(data, w, h));
   for (const int t : ProbeThresholds(otsu)) {
     int x = kUntouched, y = kUntouched, mean = kUntouched, var = kUntouched;
     r.push_back(Zorv1(data, w, h, t));

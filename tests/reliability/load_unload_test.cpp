@@ -26,8 +26,9 @@ std::vector<int> Cycle(const zorv_test::TestImage& img) {
   const auto cover = reinterpret_cast<CoverFn>(dlsym(lib, "Zorv1"));
   const auto centroid = reinterpret_cast<PairFn>(dlsym(lib, "Zorv2"));
   const auto gray = reinterpret_cast<PairFn>(dlsym(lib, "Zorv3"));
+  const auto ring = reinterpret_cast<PreFn>(dlsym(lib, "Zorv4"));
   std::vector<int> r;
-  if (pre && cover && centroid && gray) {
+  if (pre && cover && centroid && gray && ring) {
     const int t = pre(img.data(), img.width, img.height);
     int a = 0, b = 0, c = 0, d = 0;
     r = {t,
