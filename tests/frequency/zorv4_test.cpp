@@ -94,19 +94,23 @@ TEST(Zorv4, UnobtainableScratchGivesZero) {
 }
 
 // A spread of small, odd and swipe-sensor sizes; run under AddressSanitizer
-// this also proves that no size reads outside the image or the spectrum.
+// this also proves that neither the export nor the literal spectrum and ring
+// scan (on a buffer of exactly the spectrum's size) read outside their data.
 TEST(Zorv4, EverySizeIsDeterministicAndIgnoresFillBytes) {
   std::vector<std::pair<int, int>> sizes = {{100, 1151}, {152, 309}, {216, 235}, {288, 118}};
   for (int w : {1, 2, 3, 4, 5, 7, 8, 15, 16, 31, 33, 64, 100, 127, 128, 129, 255, 256, 300})
     for (int h : {1, 2, 3, 5, 8, 17, 63, 64, 127, 128, 200, 255, 256, 300})
       if (w * h <= 64 * 300 || w == h || w == 300 || h == 300) sizes.emplace_back(w, h);
   for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(::testing::Message() << w << "x" << h);
     const TestImage img =
         zorv_test::Random(w, h, static_cast<std::uint32_t>(w * 1000 + h), 60, 200);
     const int first = Zorv4(img.data(), w, h);
-    EXPECT_EQ(Zorv4(img.data(), w, h), first) << w << "x" << h;
+    EXPECT_EQ(Zorv4(img.data(), w, h), first);
     const TestImage refilled = zorv_test::WithFill(img, 0xFF);
-    EXPECT_EQ(Zorv4(refilled.data(), w, h), first) << w << "x" << h;
+    EXPECT_EQ(Zorv4(refilled.data(), w, h), first);
+    const zorv_test::Spectrum s = zorv_test::SpectrumOf(img);
+    EXPECT_EQ(zorv::AnalyseRings(s.bytes.data(), s.width, s.height).result, first);
   }
 }
 
