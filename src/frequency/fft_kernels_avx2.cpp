@@ -1,0 +1,76 @@
+// Spectrum kernel of four lanes (AVX2). Built for AVX2 and never for
+// FMA; called only on processors that report AVX2.
+#include "frequency/fft_kernels.h"
+
+#if defined(ZORV_HAVE_X86_KERNELS)
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Every function of this file runs AVX2 instructions; the attribute replaces
+// a per-file -mavx2, so that any target compiling the file gets it right.
+#if defined(__GNUC__)
+#define ZORV_KERNEL __attribute__((target("avx2")))
+#else
+#define ZORV_KERNEL
+#endif
+
+struct Ops {
+  using V = __m256d;
+  static constexpr int kLanes = 4;
+  ZORV_KERNEL static V Load(const double* p) { return _mm256_loadu_pd(p); }
+  ZORV_KERNEL static void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
+  ZORV_KERNEL static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+  ZORV_KERNEL static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  ZORV_KERNEL static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  ZORV_KERNEL static void Transpose(V* x) {
+    const V t0 = _mm256_unpacklo_pd(x[0], x[1]);
+    const V t1 = _mm256_unpackhi_pd(x[0], x[1]);
+    const V t2 = _mm256_unpacklo_pd(x[2], x[3]);
+    const V t3 = _mm256_unpackhi_pd(x[2], x[3]);
+    x[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    x[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    x[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    x[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+  }
+  // Columns n .. n + 3 of the four rows, converted exactly to doubles.
+  ZORV_KERNEL static void LoadPixels(const std::uint8_t* const* rows, int n, double* out) {
+    V x[4];
+    for (int l = 0; l < 4; ++l) {
+      std::int32_t four;
+      std::memcpy(&four, rows[l] + n, 4);
+      x[l] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+    }
+    Transpose(x);
+    const V zero = _mm256_setzero_pd();
+    for (int j = 0; j < 4; ++j) {
+      _mm256_storeu_pd(out + j * 8, x[j]);
+      _mm256_storeu_pd(out + j * 8 + 4, zero);
+    }
+  }
+  ZORV_KERNEL static void Bytes(V re, V im, int* out) {
+    const V sum = _mm256_add_pd(_mm256_mul_pd(re, re), _mm256_mul_pd(im, im));
+    V t = _mm256_div_pd(_mm256_sqrt_pd(sum), _mm256_set1_pd(100.0));
+    t = _mm256_min_pd(t, _mm256_set1_pd(255.0));  // t when t < 255, else 255
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(t));
+  }
+};
+
+#include "frequency/fft_kernel_body.h"
+
+}  // namespace
+
+namespace zorv {
+
+ZORV_KERNEL void SpectrumKernelAvx2(const SpectrumJob& job) {
+  RunSpectrum(job);
+}
+
+}  // namespace zorv
+
+#endif
