@@ -79,7 +79,7 @@ int MeasureCommand(int argc, char** argv) {
 
   std::size_t fileWidth = 4;
   for (const auto& item : items) fileWidth = std::max(fileWidth, item.path.size());
-  Report report(std::cout, format, batch.measure.details, std::min<std::size_t>(fileWidth, 48));
+  Report report(std::cout, format, batch.measure.details, std::min<std::size_t>(fileWidth, 160));
   report.Header();
   bool failed = false;
   RunBatch(items, batch, [&](const Measurement& m) {

@@ -1,6 +1,7 @@
-// Synthetic fingerprint: ridges on closed curves around a core (arches above
-// it, elongated loops below), an elliptical finger that fades into a light
-// background, and uniform noise. All arithmetic is on integers.
+// Synthetic fingerprint: ridges on closed curves around a core (a whorl,
+// slightly flattened above the core and drawn out below it), an elliptical
+// finger that fades into a light background, and uniform noise. All
+// arithmetic is on integers.
 #include <algorithm>
 #include <cmath>
 
@@ -45,8 +46,8 @@ Layout PlaceFinger(const SynthParams& p, SplitMix64& rng) {
   const int jx = static_cast<int>(l.ax / 5), jy = static_cast<int>(l.ay / 6);
   l.cx = l.ex + rng.Between(-jx, jx);
   l.cy = l.ey - l.ay / 6 + rng.Between(-jy, jy);
-  l.up = rng.Between(120, 170);
-  l.down = rng.Between(35, 60);
+  l.up = rng.Between(100, 120);
+  l.down = rng.Between(75, 95);
   l.phase0 = rng.Between(0, p.period * kSub - 1);
   return l;
 }
