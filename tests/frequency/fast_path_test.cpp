@@ -222,20 +222,20 @@ TEST_P(FastPath, RingsWindowEqualsLiteralWhereWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FastPath, testing::ValuesIn(Paths()),
-                         [](const testing::TestParamInfo<SimdPath>& info) {
-                           return PathName(info.param);
-                         });
-
-TEST(FastAnalyseRings, EqualsAnalyseRingsInEveryField) {
+TEST_P(FastPath, AnalyseRingsEqualsLiteralInEveryField) {
   for (const NamedImage& n : TheCorpus()) {
     int pw = 0, ph = 0;
     const std::vector<std::uint8_t> literal = Literal(n.img, pw, ph);
-    EXPECT_TRUE(SameAnalysis(zorv::FastAnalyseRings(literal.data(), pw, ph),
+    EXPECT_TRUE(SameAnalysis(zorv::FastAnalyseRings(literal.data(), pw, ph, GetParam()),
                              zorv::AnalyseRings(literal.data(), pw, ph)))
         << n.name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FastPath, testing::ValuesIn(Paths()),
+                         [](const testing::TestParamInfo<SimdPath>& info) {
+                           return PathName(info.param);
+                         });
 
 TEST(FastZorv4, ExportEqualsLiteralComposition) {
   for (const NamedImage& n : TheCorpus()) {
