@@ -53,11 +53,20 @@ int WindowFrequencies(int n, int padTo, int* out) {
 
 struct Layout {
   int lanes;
-  int columns;  // column transforms, a multiple of lanes
-  int rows;     // frequencies u whose bytes are formed
+  int columns;                                      // column transforms, a multiple of lanes
+  int rows;                                         // frequencies u whose bytes are formed
+  std::size_t spread, pixels, rowWork, columnWork;  // offsets in doubles
   std::size_t doubles;
   std::size_t ints;
 };
+
+// Vector kernels get their buffers on 64-byte boundaries, so that no load
+// straddles two cache lines.
+constexpr std::size_t kLineDoubles = 8;
+
+std::size_t RoundUp(std::size_t n, std::size_t to) {
+  return (n + to - 1) / to * to;
+}
 
 Layout LayoutFor(int pw, int ph, int lanes, SpectrumExtent extent) {
   Layout l{};
@@ -68,10 +77,13 @@ Layout LayoutFor(int pw, int ph, int lanes, SpectrumExtent extent) {
   l.rows = window ? windowCount : ph;
   const std::size_t maxN = static_cast<std::size_t>(pw > ph ? pw : ph);
   const std::size_t half = maxN / 2;
-  l.doubles = 2 * half                                         // twiddles
-              + half * 2 * lanes                               // spread twiddles
-              + static_cast<std::size_t>(pw) * 2 * lanes       // one row group
-              + static_cast<std::size_t>(l.columns) * ph * 2;  // column groups
+  const std::size_t to = lanes > 1 ? kLineDoubles : 1;
+  l.spread = RoundUp(2 * half, to);  // after the twiddles
+  l.pixels = l.spread + RoundUp(half * 2 * lanes, to);
+  l.rowWork = l.pixels + RoundUp(static_cast<std::size_t>(pw) * lanes, to);  // spread twiddles
+  l.columnWork = l.rowWork + RoundUp(static_cast<std::size_t>(pw) * 2 * lanes, to);  // a row group
+  l.doubles = l.columnWork + static_cast<std::size_t>(l.columns) * ph * 2  // column groups
+              + (to > 1 ? to : 0);                                         // room to align
   l.ints = static_cast<std::size_t>(pw) + ph + l.columns + l.rows;
   return l;
 }
@@ -139,6 +151,10 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
   // power of two, and the doubling and the division stay exact.
   const int maxN = pw > ph ? pw : ph;
   double* twiddles = doubles.get();
+  if (lanes > 1) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(twiddles);
+    twiddles += (RoundUp(at, kLineDoubles * sizeof(double)) - at) / sizeof(double);
+  }
   for (int k = 0; k < maxN / 2; ++k) {
     double theta = -static_cast<double>(k) * PiTenDecimals;
     theta = theta * 2.0;
@@ -158,9 +174,10 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
   job.twiddles = twiddles;
   job.rowTwiddleStep = maxN / pw;
   job.colTwiddleStep = maxN / ph;
-  job.spread = twiddles + 2 * (maxN / 2);
-  job.rowWork = job.spread + static_cast<std::size_t>(maxN / 2) * 2 * lanes;
-  job.columnWork = job.rowWork + static_cast<std::size_t>(pw) * 2 * lanes;
+  job.spread = twiddles + layout.spread;
+  job.pixels = twiddles + layout.pixels;
+  job.rowWork = twiddles + layout.rowWork;
+  job.columnWork = twiddles + layout.columnWork;
 
   int* revW = ints.get();
   int* revH = revW + pw;

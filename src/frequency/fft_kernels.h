@@ -28,6 +28,7 @@ struct SpectrumJob {
   const int* rowsU;  // frequencies u whose bytes are written
   int rowCount;
   double* spread;            // room for the twiddles spread over the lanes
+  double* pixels;            // one group of rows as doubles: pw vectors of lanes
   double* rowWork;           // one group of row transforms: pw elements
   double* columnWork;        // columnCount / lanes groups of ph elements
   std::uint8_t* spectrum;    // Ph stored rows of RowStride(Pw) bytes
