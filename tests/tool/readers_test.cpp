@@ -5,6 +5,8 @@
 #include <climits>
 #include <functional>
 
+#include <zlib.h>
+
 #include "readers/readers.h"
 #include "surface/gray_image.h"
 #include "tool/fixtures.h"
@@ -250,6 +252,18 @@ const LyingCase kLying[] = {
        return b;
      },
      "PNG:"},
+    {"png_huge_size_little_data",
+     [] {
+       Bytes b = EncodePng(AsymmetricPicture(), PngKind::kGray);
+       const auto be32 = [&](std::size_t at, std::uint32_t v) {
+         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+       };
+       be32(16, 10000);                                             // IHDR width
+       be32(20, 10000);                                             // IHDR height
+       be32(29, static_cast<std::uint32_t>(crc32(0, &b[12], 17)));  // a valid CRC again
+       return b;
+     },
+     "too little data"},
     {"tiff_16_bit", [] { return EncodeTiff(AsymmetricPicture(), TiffKind::kGray16, Scratch()); },
      "16-bit"},
     {"tiff_garbage_after_magic", [] { return Bytes{'I', 'I', 42, 0, 0xff, 0xff, 0xff, 0x7f}; },
