@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "frequency/fast_spectrum.h"
+#include "frequency/fft_kernels.h"
 #include "surface/gray_image.h"
 
 namespace zorv {
@@ -49,11 +50,19 @@ int TableRingSum(const std::uint8_t* spectrum, int pw, int ph, int radius, const
 
 }  // namespace
 
-RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph) {
+RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph, SimdPath path) {
   RingTable table;
   FillRingTable(table);
   int sums[kLargestScanned + 1];
-  for (int r = 1; r <= kLargestScanned; ++r) sums[r] = TableRingSum(spectrum, pw, ph, r, table);
+#if defined(ZORV_HAVE_AVX2_RINGS)
+  if (pw >= 4 && static_cast<std::int64_t>(pw) * ph < (std::int64_t{1} << 30) &&
+      path == SimdPath::kAvx2 && SimdPathAvailable(SimdPath::kAvx2)) {
+    RingSumsAvx2(spectrum, pw, ph, table.sine, table.cosine, 1, kLargestScanned, sums);
+  } else
+#endif
+  {
+    for (int r = 1; r <= kLargestScanned; ++r) sums[r] = TableRingSum(spectrum, pw, ph, r, table);
+  }
   const auto ring = [&](int r) {
     return r <= kLargestScanned ? sums[r] : TableRingSum(spectrum, pw, ph, r, table);
   };

@@ -52,8 +52,12 @@ std::size_t FastSpectrumScratchBytes(int pw, int ph, SimdPath path, SpectrumExte
 std::size_t LiteralSpectrumScratchBytes(int pw, int ph);
 
 // AnalyseRings with the 360 sines and cosines taken once from the same calls
-// that RingSum makes; the same fields, bit for bit.
-RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph);
+// that RingSum makes, each ring summed once, four samples at a time on AVX2
+// (`path`); the same fields, bit for bit.
+RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph, SimdPath path);
+inline RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph) {
+  return FastAnalyseRings(spectrum, pw, ph, BestSimdPath());
+}
 
 }  // namespace zorv
 

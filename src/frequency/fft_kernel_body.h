@@ -26,42 +26,82 @@ ZORV_KERNEL inline void SpreadTwiddles(const double* twiddles, int count, double
     }
 }
 
-// The decimation-in-frequency stages of Fft1D, in place, for kLanes
-// transforms of 2^log2n elements at once. Stage s reads twiddle k * 2^s of
-// the transform's own table, which is entry k * 2^s * step of the shared one.
-// Twiddle 0 is (1, 0): its products return the difference unchanged, and are
-// skipped.
-ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int step) {
+// Values of one element in registers.
+struct Element {
+  Ops::V re, im;
+};
+
+ZORV_KERNEL inline Element LoadElement(const double* p) {
+  return Element{Ops::Load(p), Ops::Load(p + kLanes)};
+}
+
+ZORV_KERNEL inline void StoreElement(double* p, const Element& e) {
+  Ops::Store(p, e.re);
+  Ops::Store(p + kLanes, e.im);
+}
+
+// u + v, and (u - v) * w; kTrivial when w is twiddle 0, (1, 0), whose
+// products give the difference back unchanged.
+template <bool kTrivial>
+ZORV_KERNEL inline void Pair(Element& u, Element& v, const double* w) {
   using V = Ops::V;
+  const V dr = Ops::Sub(u.re, v.re);
+  const V di = Ops::Sub(u.im, v.im);
+  u.re = Ops::Add(u.re, v.re);
+  u.im = Ops::Add(u.im, v.im);
+  if (kTrivial) {
+    v.re = dr;
+    v.im = di;
+  } else {
+    const V wr = Ops::Load(w), wi = Ops::Load(w + kLanes);
+    v.re = Ops::Sub(Ops::Mul(dr, wr), Ops::Mul(di, wi));
+    v.im = Ops::Add(Ops::Mul(di, wr), Ops::Mul(dr, wi));
+  }
+}
+
+// Stages s and s + 1 on the four elements k, k + q, k + 2q, k + 3q of a block
+// of 4q: the butterflies of stage s on (k, k + 2q) and (k + q, k + 3q), then
+// those of stage s + 1 on (k, k + q) and (k + 2q, k + 3q). Each value meets the
+// same operations as in two separate stages; only the stores in between go.
+template <bool kFirst>
+ZORV_KERNEL inline void FourPoint(double* p, std::ptrdiff_t q, const double* w0, const double* w1,
+                                  const double* w2) {
+  Element x0 = LoadElement(p), x1 = LoadElement(p + q * kElement);
+  Element x2 = LoadElement(p + 2 * q * kElement), x3 = LoadElement(p + 3 * q * kElement);
+  Pair<kFirst>(x0, x2, w0);
+  Pair<false>(x1, x3, w1);
+  Pair<kFirst>(x0, x1, w2);
+  Pair<kFirst>(x2, x3, w2);
+  StoreElement(p, x0);
+  StoreElement(p + q * kElement, x1);
+  StoreElement(p + 2 * q * kElement, x2);
+  StoreElement(p + 3 * q * kElement, x3);
+}
+
+// The decimation-in-frequency stages of Fft1D, in place, for kLanes
+// transforms of 2^log2n elements at once, two stages per pass. Stage s reads
+// twiddle k * 2^s of the transform's own table, which is entry k * 2^s * step
+// of the shared one.
+ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int step) {
   const std::ptrdiff_t n = std::ptrdiff_t{1} << log2n;
-  for (int s = 0; s < log2n; ++s) {
-    const std::ptrdiff_t half = n >> (s + 1);
+  int s = 0;
+  for (; s + 1 < log2n; s += 2) {
+    const std::ptrdiff_t q = n >> (s + 2);
     const std::ptrdiff_t twStep = static_cast<std::ptrdiff_t>(step) << s;
-    for (std::ptrdiff_t base = 0; base < n; base += 2 * half) {
-      double* a = buf + base * kElement;
-      double* b = a + half * kElement;
-      {
-        const V ur = Ops::Load(a), ui = Ops::Load(a + kLanes);
-        const V vr = Ops::Load(b), vi = Ops::Load(b + kLanes);
-        Ops::Store(a, Ops::Add(ur, vr));
-        Ops::Store(a + kLanes, Ops::Add(ui, vi));
-        Ops::Store(b, Ops::Sub(ur, vr));
-        Ops::Store(b + kLanes, Ops::Sub(ui, vi));
-      }
-      for (std::ptrdiff_t k = 1; k < half; ++k) {
-        double* pa = a + k * kElement;
-        double* pb = b + k * kElement;
-        const double* w = spread + k * twStep * kElement;
-        const V ur = Ops::Load(pa), ui = Ops::Load(pa + kLanes);
-        const V vr = Ops::Load(pb), vi = Ops::Load(pb + kLanes);
-        const V wr = Ops::Load(w), wi = Ops::Load(w + kLanes);
-        Ops::Store(pa, Ops::Add(ur, vr));
-        Ops::Store(pa + kLanes, Ops::Add(ui, vi));
-        const V dr = Ops::Sub(ur, vr);
-        const V di = Ops::Sub(ui, vi);
-        Ops::Store(pb, Ops::Sub(Ops::Mul(dr, wr), Ops::Mul(di, wi)));
-        Ops::Store(pb + kLanes, Ops::Add(Ops::Mul(di, wr), Ops::Mul(dr, wi)));
-      }
+    for (std::ptrdiff_t base = 0; base < n; base += 4 * q) {
+      double* block = buf + base * kElement;
+      FourPoint<true>(block, q, spread, spread + q * twStep * kElement, spread);
+      for (std::ptrdiff_t k = 1; k < q; ++k)
+        FourPoint<false>(block + k * kElement, q, spread + k * twStep * kElement,
+                         spread + (k + q) * twStep * kElement, spread + 2 * k * twStep * kElement);
+    }
+  }
+  if (s < log2n) {  // one stage left: every block of 2 has only twiddle 0
+    for (std::ptrdiff_t base = 0; base < n; base += 2) {
+      Element u = LoadElement(buf + base * kElement), v = LoadElement(buf + (base + 1) * kElement);
+      Pair<true>(u, v, spread);
+      StoreElement(buf + base * kElement, u);
+      StoreElement(buf + (base + 1) * kElement, v);
     }
   }
 }

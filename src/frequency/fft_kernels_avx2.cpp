@@ -71,6 +71,41 @@ ZORV_KERNEL void SpectrumKernelAvx2(const SpectrumJob& job) {
   RunSpectrum(job);
 }
 
+#if defined(ZORV_HAVE_AVX2_RINGS)
+// Per lane: y = (ph - 1) - (ph / 2 - r * sin), x = r * cos + pw / 2, each
+// truncated, p = y * pw + x; a position outside the spectrum adds 0.
+ZORV_KERNEL void RingSumsAvx2(const std::uint8_t* spectrum, int pw, int ph, const double* sines,
+                              const double* cosines, int first, int last, int* sums) {
+  const __m256d lastRow = _mm256_set1_pd(static_cast<double>(ph - 1));
+  const __m256d halfH = _mm256_set1_pd(static_cast<double>(ph / 2));
+  const __m256d halfW = _mm256_set1_pd(static_cast<double>(pw / 2));
+  const __m128i width = _mm_set1_epi32(pw);
+  const __m128i values = _mm_set1_epi32(pw * ph);
+  const __m128i minusOne = _mm_set1_epi32(-1);
+  // Lanes outside the spectrum read the centre, which is always written, and
+  // add nothing.
+  const __m128i centre = _mm_set1_epi32((ph / 2 - (ph >= 2 ? 1 : 0)) * pw + pw / 2);
+  for (int radius = first; radius <= last; ++radius) {
+    const __m256d r = _mm256_set1_pd(static_cast<double>(radius));
+    int sum = 0;
+    for (int j = 0; j < 360; j += 4) {
+      const __m256d yd = _mm256_sub_pd(
+          lastRow, _mm256_sub_pd(halfH, _mm256_mul_pd(r, _mm256_loadu_pd(sines + j))));
+      const __m256d xd = _mm256_add_pd(_mm256_mul_pd(r, _mm256_loadu_pd(cosines + j)), halfW);
+      const __m128i p =
+          _mm_add_epi32(_mm_mullo_epi32(_mm256_cvttpd_epi32(yd), width), _mm256_cvttpd_epi32(xd));
+      const __m128i inside =
+          _mm_and_si128(_mm_cmpgt_epi32(p, minusOne), _mm_cmpgt_epi32(values, p));
+      alignas(16) int pos[4], keep[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(pos), _mm_blendv_epi8(centre, p, inside));
+      _mm_store_si128(reinterpret_cast<__m128i*>(keep), inside);
+      for (int l = 0; l < 4; ++l) sum += spectrum[pos[l]] & keep[l];
+    }
+    sums[radius] = sum;
+  }
+}
+#endif
+
 }  // namespace zorv
 
 #endif

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,15 +115,57 @@ TEST(Zorv4, EverySizeIsDeterministicAndIgnoresFillBytes) {
   }
 }
 
-TEST(Zorv4, RealCapturesAreDeterministic) {
+// Results recorded from the literal functions (and confirmed by a separate
+// implementation written from the same rules); captures not listed only need
+// to give the same result twice.
+const std::map<std::string, int>& RecordedCaptureResults() {
+  static const std::map<std::string, int> results = {
+      {"libfprint_aes2501_0d570518.pgm", 10006},
+      {"libfprint_aes2501_bfec71d0.pgm", 19035},
+      {"libfprint_aes3500_cf37c90e.pgm", -2},
+      {"libfprint_egis0570_107fd6a6.pgm", 21106},
+      {"libfprint_egis0570_df09a628.pgm", -2},
+      {"libfprint_elan-cobo_b5780d9c.pgm", -2},
+      {"libfprint_elan_6295abf9.pgm", -2},
+      {"libfprint_elanspi_3e861cb0.pgm", -2},
+      {"libfprint_nb1010_3acf3051.pgm", -2},
+      {"libfprint_upektc_img-tcs1s_cf510a54.pgm", -2341},
+      {"libfprint_upektc_img_7d32689e.pgm", 11488},
+      {"libfprint_uru4000-4500_0e13efc6.pgm", -5489},
+      {"libfprint_uru4000-msv2_9ecf43e6.pgm", -2},
+      {"libfprint_uru4000-msv2_f6a43863.pgm", -2},
+      {"libfprint_uru4000-uru4500_98809fb8.pgm", -1423},
+      {"libfprint_vfs0050_076fc234.pgm", -2},
+      {"libfprint_vfs301_273a18d7.pgm", -2},
+      {"libfprint_vfs5011_969f9d92.pgm", -2},
+      {"libfprint_vfs7552_6a418997.pgm", -2},
+      {"minex_sd29_a001_03p.pgm", 13096},
+      {"minex_sd29_a001_04p.pgm", 41613},
+      {"minex_sd29_a001_05p.pgm", 22434},
+      {"minex_sd29_a001_06p.pgm", 1277},
+      {"minex_sd29_a001_07p.pgm", 38414},
+      {"minex_sd29_a004_05p.pgm", 29278},
+      {"minex_sd29_a999_01p.pgm", 0},
+      {"minex_sd29_b001_04p.pgm", 44366},
+      {"minex_sd29_b001_06p.pgm", 5971},
+      {"minex_sd29_b001_08p.pgm", -3782},
+  };
+  return results;
+}
+
+TEST(Zorv4, RealCapturesGiveTheRecordedResults) {
   const auto files = zorv_test::RealprintFiles();
   if (files.empty()) GTEST_SKIP() << "no real captures (set ZORV_REALPRINTS)";
   for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
     TestImage img;
-    ASSERT_TRUE(zorv_test::ReadPgm(path, img)) << path;
+    ASSERT_TRUE(zorv_test::ReadPgm(path, img));
     const int first = Zorv4(img.data(), img.width, img.height);
-    EXPECT_EQ(Zorv4(img.data(), img.width, img.height), first) << path;
-    EXPECT_TRUE(first == -1 || first == -2 || (first >= -183600 && first <= 183600)) << path;
+    EXPECT_EQ(Zorv4(img.data(), img.width, img.height), first);
+    const auto recorded = RecordedCaptureResults().find(path.filename().string());
+    if (recorded != RecordedCaptureResults().end()) {
+      EXPECT_EQ(first, recorded->second);
+    }
   }
 }
 
