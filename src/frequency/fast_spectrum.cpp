@@ -79,12 +79,14 @@ Layout LayoutFor(int pw, int ph, int lanes, SpectrumExtent extent) {
   const std::size_t half = maxN / 2;
   const std::size_t to = lanes > 1 ? kLineDoubles : 1;
   l.spread = RoundUp(2 * half, to);  // after the twiddles
-  l.pixels = l.spread + RoundUp(half * 2 * lanes, to);
+  // One lane reads the twiddles where they are: its spread table would be a copy.
+  l.pixels = l.spread + (lanes > 1 ? RoundUp(half * 2 * lanes, to) : 0);
   l.rowWork = l.pixels + RoundUp(static_cast<std::size_t>(pw) * lanes, to);  // spread twiddles
   l.columnWork = l.rowWork + RoundUp(static_cast<std::size_t>(pw) * 2 * lanes, to);  // a row group
   l.doubles = l.columnWork + static_cast<std::size_t>(l.columns) * ph * 2  // column groups
               + (to > 1 ? to : 0);                                         // room to align
-  l.ints = static_cast<std::size_t>(pw) + ph + l.columns + l.rows;
+  l.ints = static_cast<std::size_t>(pw) + ph + 2 * static_cast<std::size_t>(l.columns) + l.rows +
+           (static_cast<std::size_t>(pw) + ph + sizeof(int) - 1) / sizeof(int);  // wanted flags
   return l;
 }
 
@@ -174,7 +176,7 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
   job.twiddles = twiddles;
   job.rowTwiddleStep = maxN / pw;
   job.colTwiddleStep = maxN / ph;
-  job.spread = twiddles + layout.spread;
+  job.spread = lanes > 1 ? twiddles + layout.spread : twiddles;
   job.pixels = twiddles + layout.pixels;
   job.rowWork = twiddles + layout.rowWork;
   job.columnWork = twiddles + layout.columnWork;
@@ -192,6 +194,19 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
     for (int v = 0; v < pw; ++v) columns[v] = v;
     for (int u = 0; u < ph; ++u) rowsU[u] = u;
   }
+  int* columnSources = rowsU + layout.rows;
+  unsigned char* wantedW = reinterpret_cast<unsigned char*>(columnSources + layout.columns);
+  unsigned char* wantedH = wantedW + pw;
+  for (int i = 0; i < pw; ++i) wantedW[i] = 0;
+  for (int i = 0; i < ph; ++i) wantedH[i] = 0;
+  for (int i = 0; i < layout.columns; ++i) {
+    columnSources[i] = revW[columns[i]];
+    wantedW[columnSources[i]] = 1;
+  }
+  for (int i = 0; i < layout.rows; ++i) wantedH[revH[rowsU[i]]] = 1;
+  job.columnSources = columnSources;
+  job.wantedW = wantedW;
+  job.wantedH = wantedH;
   job.revW = revW;
   job.revH = revH;
   job.columns = columns;

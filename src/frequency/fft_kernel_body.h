@@ -79,17 +79,41 @@ ZORV_KERNEL inline void FourPoint(double* p, std::ptrdiff_t q, const double* w0,
   StoreElement(p + 3 * q * kElement, x3);
 }
 
+// The last two stages on elements base .. base + 3 when only base and
+// base + 3 are wanted: stage s as usual, then of stage s + 1 only the sum of
+// the first pair and the difference of the second (twiddle 0).
+ZORV_KERNEL inline void FourPointEnds(double* p, const double* w1) {
+  Element x0 = LoadElement(p), x1 = LoadElement(p + kElement);
+  Element x2 = LoadElement(p + 2 * kElement), x3 = LoadElement(p + 3 * kElement);
+  Pair<true>(x0, x2, nullptr);
+  Pair<false>(x1, x3, w1);
+  StoreElement(p, Element{Ops::Add(x0.re, x1.re), Ops::Add(x0.im, x1.im)});
+  StoreElement(p + 3 * kElement, Element{Ops::Sub(x2.re, x3.re), Ops::Sub(x2.im, x3.im)});
+}
+
 // The decimation-in-frequency stages of Fft1D, in place, for kLanes
 // transforms of 2^log2n elements at once, two stages per pass. Stage s reads
 // twiddle k * 2^s of the transform's own table, which is entry k * 2^s * step
-// of the shared one.
+// of the shared one. `wanted` (one flag per bit-reversed output position)
+// lets the last pass skip outputs that no byte needs.
 ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int step,
-                               int firstStage) {
+                               int firstStage, const unsigned char* wanted) {
   const std::ptrdiff_t n = std::ptrdiff_t{1} << log2n;
   int s = firstStage;
   for (; s + 1 < log2n; s += 2) {
     const std::ptrdiff_t q = n >> (s + 2);
     const std::ptrdiff_t twStep = static_cast<std::ptrdiff_t>(step) << s;
+    if (q == 1) {  // the last pass: blocks of four, twiddle 0 but for one pair
+      const double* w1 = spread + twStep * kElement;
+      for (std::ptrdiff_t base = 0; base < n; base += 4) {
+        double* block = buf + base * kElement;
+        if (wanted[base + 1] | wanted[base + 2])
+          FourPoint<true>(block, 1, spread, w1, spread);
+        else
+          FourPointEnds(block, w1);
+      }
+      continue;
+    }
     for (std::ptrdiff_t base = 0; base < n; base += 4 * q) {
       double* block = buf + base * kElement;
       FourPoint<true>(block, q, spread, spread + q * twStep * kElement, spread);
@@ -153,7 +177,7 @@ ZORV_KERNEL inline void RealFirstPass(const double* pixels, double* buf, int log
 ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
   using V = Ops::V;
   const int maxN = job.pw > job.ph ? job.pw : job.ph;
-  SpreadTwiddles(job.twiddles, maxN / 2, job.spread);
+  if (job.spread != job.twiddles) SpreadTwiddles(job.twiddles, maxN / 2, job.spread);
   const int groups = job.columnCount / kLanes;
 
   for (int r0 = 0; r0 < job.ph; r0 += kLanes) {
@@ -164,21 +188,20 @@ ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
       Ops::LoadPixels(rows, n, job.pixels + static_cast<std::ptrdiff_t>(n) * kLanes);
     if (job.kw >= 2) {
       RealFirstPass(job.pixels, job.rowWork, job.kw, job.spread, job.rowTwiddleStep);
-      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 2);
+      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 2, job.wantedW);
     } else {
       for (int n = 0; n < job.pw; ++n)
         StoreElement(
             job.rowWork + static_cast<std::ptrdiff_t>(n) * kElement,
             Element{Ops::Load(job.pixels + static_cast<std::ptrdiff_t>(n) * kLanes), Ops::Zero()});
-      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 0);
+      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 0, job.wantedW);
     }
 
     for (int g = 0; g < groups; ++g) {
       V re[kLanes], im[kLanes];
       for (int l = 0; l < kLanes; ++l) {
         const double* src =
-            job.rowWork +
-            static_cast<std::ptrdiff_t>(job.revW[job.columns[g * kLanes + l]]) * kElement;
+            job.rowWork + static_cast<std::ptrdiff_t>(job.columnSources[g * kLanes + l]) * kElement;
         re[l] = Ops::Load(src);
         im[l] = Ops::Load(src + kLanes);
       }
@@ -195,7 +218,7 @@ ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
   const int halfW = job.pw / 2, halfH = job.ph / 2;
   for (int g = 0; g < groups; ++g) {
     double* buf = job.columnWork + static_cast<std::ptrdiff_t>(g) * job.ph * kElement;
-    Stages(buf, job.kh, job.spread, job.colTwiddleStep, 0);
+    Stages(buf, job.kh, job.spread, job.colTwiddleStep, 0, job.wantedH);
     int columnOf[kLanes];
     for (int l = 0; l < kLanes; ++l) {
       const int v = job.columns[g * kLanes + l];
