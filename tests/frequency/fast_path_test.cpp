@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frequency/fast_spectrum.h"
@@ -21,9 +22,13 @@ using zorv::SimdPath;
 using zorv::SpectrumExtent;
 using zorv_test::TestImage;
 
+// An image with its literal spectrum and ring analysis, computed once.
 struct NamedImage {
   std::string name;
   TestImage img;
+  int pw = 0, ph = 0;
+  std::vector<std::uint8_t> literal;
+  zorv::RingAnalysis rings{};
 };
 
 int PowerOfTwoFloor(int n) {
@@ -96,6 +101,13 @@ TestImage Ridges(int w, int h, double period, std::uint32_t seed) {
   return img;
 }
 
+void Add(std::vector<NamedImage>& c, std::string name, TestImage img) {
+  NamedImage n;
+  n.name = std::move(name);
+  n.img = std::move(img);
+  c.push_back(std::move(n));
+}
+
 std::vector<NamedImage> Corpus() {
   std::vector<NamedImage> c;
   // Every |F| is an exact multiple of 100: one ulp decides each byte.
@@ -106,22 +118,22 @@ std::vector<NamedImage> Corpus() {
                                                        {64, 32, 63, 1},
                                                        {8, 8, 3, 4},
                                                        {5, 3, 4, 0}}) {
-      c.push_back({"pixel" + std::to_string(value) + "_" + std::to_string(s[0]) + "x" +
-                       std::to_string(s[1]) + "_at" + std::to_string(s[2]) + "_" +
-                       std::to_string(s[3]),
-                   SinglePixel(s[0], s[1], s[2], s[3], value)});
+      Add(c,
+          "pixel" + std::to_string(value) + "_" + std::to_string(s[0]) + "x" +
+              std::to_string(s[1]) + "_at" + std::to_string(s[2]) + "_" + std::to_string(s[3]),
+          SinglePixel(s[0], s[1], s[2], s[3], value));
     }
   for (int r = 1; r <= zorv::kRingReach; ++r)
-    c.push_back({"stripes" + std::to_string(r), Stripes(256, 256, r, r % 3, 40, 200)});
-  c.push_back({"stripes_300x400", Stripes(300, 400, 24, 2, 0, 255)});
-  c.push_back({"two_level_256", TwoLevelBlocks(256, 256, 7, 0, 200)});
-  c.push_back({"two_level_152x309", TwoLevelBlocks(152, 309, 8, 50, 150)});
-  c.push_back({"noise_256", zorv_test::Random(256, 256, 11)});
-  c.push_back({"noise_300x400", zorv_test::Random(300, 400, 12)});
-  c.push_back({"noise_512x256", zorv_test::Random(512, 256, 13)});
-  c.push_back({"ridges_256", Ridges(256, 256, 9.0, 14)});
-  c.push_back({"ridges_300x400", Ridges(300, 400, 7.0, 15)});
-  c.push_back({"ridges_152x309", Ridges(152, 309, 8.0, 16)});
+    Add(c, "stripes" + std::to_string(r), Stripes(256, 256, r, r % 3, 40, 200));
+  Add(c, "stripes_300x400", Stripes(300, 400, 24, 2, 0, 255));
+  Add(c, "two_level_256", TwoLevelBlocks(256, 256, 7, 0, 200));
+  Add(c, "two_level_152x309", TwoLevelBlocks(152, 309, 8, 50, 150));
+  Add(c, "noise_256", zorv_test::Random(256, 256, 11));
+  Add(c, "noise_300x400", zorv_test::Random(300, 400, 12));
+  Add(c, "noise_512x256", zorv_test::Random(512, 256, 13));
+  Add(c, "ridges_256", Ridges(256, 256, 9.0, 14));
+  Add(c, "ridges_300x400", Ridges(300, 400, 7.0, 15));
+  Add(c, "ridges_152x309", Ridges(152, 309, 8.0, 16));
   for (const auto& s : std::vector<std::pair<int, int>>{{1, 1},
                                                         {1, 7},
                                                         {7, 1},
@@ -137,11 +149,15 @@ std::vector<NamedImage> Corpus() {
                                                         {257, 129},
                                                         {288, 118},
                                                         {216, 235}})
-    c.push_back({"noise_" + std::to_string(s.first) + "x" + std::to_string(s.second),
-                 zorv_test::Random(s.first, s.second, 100 + s.first * 7 + s.second)});
+    Add(c, "noise_" + std::to_string(s.first) + "x" + std::to_string(s.second),
+        zorv_test::Random(s.first, s.second, 100 + s.first * 7 + s.second));
   for (const auto& path : zorv_test::RealprintFiles()) {
-    NamedImage n{"real_" + path.stem().string(), {}};
-    if (zorv_test::ReadPgm(path, n.img)) c.push_back(n);
+    TestImage img;
+    if (zorv_test::ReadPgm(path, img)) Add(c, "real_" + path.stem().string(), img);
+  }
+  for (NamedImage& n : c) {
+    n.literal = Literal(n.img, n.pw, n.ph);
+    n.rings = zorv::AnalyseRings(n.literal.data(), n.pw, n.ph);
   }
   return c;
 }
@@ -175,8 +191,9 @@ class FastPath : public testing::TestWithParam<SimdPath> {};
 // Every byte of the full spectrum equals the literal one.
 TEST_P(FastPath, FullSpectrumEqualsLiteral) {
   for (const NamedImage& n : TheCorpus()) {
-    int lpw = 0, lph = 0, fpw = 0, fph = 0;
-    const std::vector<std::uint8_t> literal = Literal(n.img, lpw, lph);
+    int fpw = 0, fph = 0;
+    const int lpw = n.pw, lph = n.ph;
+    const std::vector<std::uint8_t>& literal = n.literal;
     const std::vector<std::uint8_t> fast =
         Fast(n.img, GetParam(), SpectrumExtent::kFull, 0, fpw, fph);
     ASSERT_EQ(fpw, lpw) << n.name;
@@ -194,7 +211,7 @@ TEST_P(FastPath, FullSpectrumEqualsLiteral) {
 TEST_P(FastPath, RingsWindowEqualsLiteralWhereWritten) {
   for (const NamedImage& n : TheCorpus()) {
     int pw = 0, ph = 0;
-    const std::vector<std::uint8_t> literal = Literal(n.img, pw, ph);
+    const std::vector<std::uint8_t>& literal = n.literal;
     const auto a = Fast(n.img, GetParam(), SpectrumExtent::kRingsWindow, 0x00, pw, ph);
     const auto b = Fast(n.img, GetParam(), SpectrumExtent::kRingsWindow, 0xff, pw, ph);
     const bool window = pw >= 256 && ph >= 256;
@@ -213,21 +230,15 @@ TEST_P(FastPath, RingsWindowEqualsLiteralWhereWritten) {
     EXPECT_EQ(missing, 0) << n.name;
     EXPECT_EQ(wrong, 0) << n.name;
     // The rings read nothing outside what was written.
-    EXPECT_TRUE(SameAnalysis(zorv::AnalyseRings(a.data(), pw, ph),
-                             zorv::AnalyseRings(literal.data(), pw, ph)))
-        << n.name;
-    EXPECT_TRUE(SameAnalysis(zorv::AnalyseRings(b.data(), pw, ph),
-                             zorv::AnalyseRings(literal.data(), pw, ph)))
-        << n.name;
+    EXPECT_TRUE(SameAnalysis(zorv::AnalyseRings(a.data(), pw, ph), n.rings)) << n.name;
+    EXPECT_TRUE(SameAnalysis(zorv::AnalyseRings(b.data(), pw, ph), n.rings)) << n.name;
   }
 }
 
 TEST_P(FastPath, AnalyseRingsEqualsLiteralInEveryField) {
   for (const NamedImage& n : TheCorpus()) {
-    int pw = 0, ph = 0;
-    const std::vector<std::uint8_t> literal = Literal(n.img, pw, ph);
-    EXPECT_TRUE(SameAnalysis(zorv::FastAnalyseRings(literal.data(), pw, ph, GetParam()),
-                             zorv::AnalyseRings(literal.data(), pw, ph)))
+    EXPECT_TRUE(
+        SameAnalysis(zorv::FastAnalyseRings(n.literal.data(), n.pw, n.ph, GetParam()), n.rings))
         << n.name;
   }
 }
@@ -239,11 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, FastPath, testing::ValuesIn(Paths()),
 
 TEST(FastZorv4, ExportEqualsLiteralComposition) {
   for (const NamedImage& n : TheCorpus()) {
-    int pw = 0, ph = 0;
-    const std::vector<std::uint8_t> literal = Literal(n.img, pw, ph);
-    EXPECT_EQ(Zorv4(n.img.data(), n.img.width, n.img.height),
-              zorv::AnalyseRings(literal.data(), pw, ph).result)
-        << n.name;
+    EXPECT_EQ(Zorv4(n.img.data(), n.img.width, n.img.height), n.rings.result) << n.name;
   }
 }
 

@@ -60,8 +60,8 @@ TEST(RingSum, RadiusTenSamplesFallAtTheTruncatedOffsets) {
     p.at(p.centreX() + o.dx, p.centreY() + o.dy) = 1;
     EXPECT_GE(p.Ring(10), 1) << o.degrees << " degrees";
   }
-  // Rounding instead of truncating would put 30 degrees at (9, 5) and 270 at
-  // (0, -10); (9, 5) lies on no sample of radius 10.
+  // Rounding instead of truncating would put 30 degrees at (9, 5), which no
+  // sample of radius 10 reaches.
   Plane p(256, 256, 0);
   p.at(p.centreX() + 9, p.centreY() + 5) = 1;
   EXPECT_EQ(p.Ring(10), 0);
