@@ -20,6 +20,12 @@ struct OtsuCase {
   int expected;
 };
 
+// gtest would otherwise print the raw bytes, padding included, which valgrind
+// reports as a read of uninitialised memory.
+void PrintTo(const OtsuCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class OtsuExamples : public ::testing::TestWithParam<OtsuCase> {};
 
 TEST_P(OtsuExamples, GivesExpectedLevel) {
@@ -38,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Rounded-down means make the second plateau win (588 > 507).
         OtsuCase{"IntegerMeansDecide", {{10, 20, 20, 30}}, 21},
         // Equal scores at t = 1 and t = 129: the smaller wins.
-        OtsuCase{"TieGoesToSmallest", {{0, 128, 255}}, 1},
-        OtsuCase{"OneValue", {{7, 7, 7}}, 0}, OtsuCase{"SinglePixel", {{42}}, 0},
+        OtsuCase{"TieGoesToSmallest", {{0, 128, 255}}, 1}, OtsuCase{"OneValue", {{7, 7, 7}}, 0},
+        OtsuCase{"SinglePixel", {{42}}, 0},
         OtsuCase{"TwoValuesAnyCounts", {{30, 30, 30, 30, 30, 200}, {30, 30, 30, 30, 30, 30}}, 31},
         OtsuCase{"TwoValuesFewDark", {{9, 250, 250, 250, 250, 250, 250}}, 10},
         OtsuCase{"SeveralRows", {{0, 0}, {255, 255}, {0, 255}}, 1}),

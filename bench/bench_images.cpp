@@ -1,0 +1,106 @@
+#include "bench_images.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "zorv.h"
+
+namespace zorv_bench {
+
+namespace {
+
+int Stride(int width) {
+  return (width + 3) / 4 * 4;
+}
+
+// xorshift32: a fixed sequence on every platform, unlike std distributions.
+struct Xorshift {
+  std::uint32_t state;
+  std::uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+};
+
+std::string RealprintsDir() {
+  if (const char* env = std::getenv("ZORV_REALPRINTS")) return env;
+#ifdef ZORV_BENCH_REALPRINTS_DIR
+  return ZORV_BENCH_REALPRINTS_DIR;
+#else
+  return std::string();
+#endif
+}
+
+}  // namespace
+
+BenchImage SyntheticPrint(int width, int height, std::uint32_t seed) {
+  BenchImage img;
+  img.name = "synth" + std::to_string(width) + "x" + std::to_string(height);
+  img.width = width;
+  img.height = height;
+  img.bytes.assign(static_cast<std::size_t>(height) * Stride(width), 0);
+  Xorshift rng{seed};
+  const double cx = width / 2.0, cy = height / 2.0;
+  const double ax = 0.42 * width, ay = 0.45 * height;
+  const double period = 8.5;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double dx = (x - cx) / ax, dy = (y - cy) / ay;
+      double value = 215.0;
+      if (dx * dx + dy * dy <= 1.0) {
+        const double phi = 0.6 + 0.004 * (x + 0.5 * y);
+        const double along = x * std::cos(phi) + y * std::sin(phi);
+        value = 120.0 + 85.0 * std::cos(2.0 * 3.14159265358979 * along / period);
+      }
+      value += static_cast<double>(rng.Next() % 25) - 12.0;
+      if (value < 0.0) value = 0.0;
+      if (value > 255.0) value = 255.0;
+      img.bytes[static_cast<std::size_t>(y) * Stride(width) + x] = static_cast<std::uint8_t>(value);
+    }
+  }
+  img.threshold = PreZorv(img.data(), width, height);
+  return img;
+}
+
+bool ReadPgmImage(const std::string& path, const std::string& name, BenchImage& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, maxval = 0;
+  if (!(in >> magic >> w >> h >> maxval) || magic != "P5" || maxval != 255 || w <= 0 || h <= 0)
+    return false;
+  in.get();
+  std::vector<char> raw(static_cast<std::size_t>(w) * h);
+  if (!in.read(raw.data(), static_cast<std::streamsize>(raw.size()))) return false;
+  out.name = name;
+  out.width = w;
+  out.height = h;
+  out.bytes.assign(static_cast<std::size_t>(h) * Stride(w), 0);
+  for (int r = 0; r < h; ++r)
+    for (int x = 0; x < w; ++x)
+      out.bytes[static_cast<std::size_t>(h - 1 - r) * Stride(w) + x] =
+          static_cast<std::uint8_t>(raw[static_cast<std::size_t>(r) * w + x]);
+  out.threshold = PreZorv(out.data(), w, h);
+  return true;
+}
+
+std::vector<BenchImage> BenchImages() {
+  std::vector<BenchImage> images;
+  images.push_back(SyntheticPrint(256, 256, 0x2510u));
+  images.push_back(SyntheticPrint(300, 400, 0x2511u));
+  images.push_back(SyntheticPrint(152, 309, 0x2512u));
+  const std::string dir = RealprintsDir();
+  if (!dir.empty()) {
+    BenchImage real;
+    // A press capture of 256x256 and a swipe capture of an awkward size.
+    if (ReadPgmImage(dir + "/libfprint_aes3500_cf37c90e.pgm", "real256x256", real))
+      images.push_back(real);
+    if (ReadPgmImage(dir + "/libfprint_egis0570_df09a628.pgm", "real152x309", real))
+      images.push_back(real);
+  }
+  return images;
+}
+
+}  // namespace zorv_bench

@@ -1,0 +1,64 @@
+// The fast path of Zorv4: the same spectrum bytes and ring analysis as
+// MagnitudeSpectrum and AnalyseRings, computed with one twiddle table per
+// call, one allocation of scratch per call and vector kernels chosen at run
+// time. Every path gives the literal functions' results bit for bit.
+#ifndef ZORV_FREQUENCY_FAST_SPECTRUM_H
+#define ZORV_FREQUENCY_FAST_SPECTRUM_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frequency/frequency.h"
+
+namespace zorv {
+
+enum class SimdPath { kScalar, kSse2, kAvx2 };
+
+// Whether the processor and the build can run `path`; kScalar always.
+bool SimdPathAvailable(SimdPath path);
+
+// The widest available path.
+SimdPath BestSimdPath();
+
+// Farthest offset from the spectrum centre that a ring sample reaches: the
+// largest ring, three times peakRadius / 2 with peakRadius at most 45.
+constexpr int kRingReach = 66;
+
+// Which bytes FastMagnitudeSpectrum writes.
+enum class SpectrumExtent {
+  kFull,         // every byte MagnitudeSpectrum writes
+  kRingsWindow,  // when Pw and Ph are both >= 256, only the frequencies within
+                 // kRingReach of the zero frequency in each direction (the
+                 // only bytes the rings read); otherwise every byte
+};
+
+// MagnitudeSpectrum's bytes (see frequency.h for the arguments) by `path`,
+// or the scalar path where the crop is narrower or lower than its vectors.
+// May throw std::bad_alloc, and then nothing has been written.
+void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int& width,
+                           int& height, SimdPath path, SpectrumExtent extent);
+
+// The spectrum step of Zorv4: the best path, the window the rings read.
+inline void SpectrumForRings(const std::uint8_t* data, std::uint8_t* spectrum, int& width,
+                             int& height) {
+  FastMagnitudeSpectrum(data, spectrum, width, height, BestSimdPath(),
+                        SpectrumExtent::kRingsWindow);
+}
+
+// Heap bytes that one call of FastMagnitudeSpectrum allocates, and those of
+// the literal MagnitudeSpectrum at its peak (its two Complex arrays and the
+// largest Fft1D scratch), for crops of pw x ph.
+std::size_t FastSpectrumScratchBytes(int pw, int ph, SimdPath path, SpectrumExtent extent);
+std::size_t LiteralSpectrumScratchBytes(int pw, int ph);
+
+// AnalyseRings with the 360 sines and cosines taken once from the same calls
+// that RingSum makes, each ring summed once, four samples at a time on AVX2
+// (`path`); the same fields, bit for bit.
+RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph, SimdPath path);
+inline RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph) {
+  return FastAnalyseRings(spectrum, pw, ph, BestSimdPath());
+}
+
+}  // namespace zorv
+
+#endif  // ZORV_FREQUENCY_FAST_SPECTRUM_H

@@ -1,0 +1,33 @@
+// Run-time choice of the spectrum kernels' instruction set.
+#include "frequency/fast_spectrum.h"
+#include "frequency/fft_kernels.h"
+
+namespace zorv {
+
+bool SimdPathAvailable(SimdPath path) {
+  switch (path) {
+    case SimdPath::kScalar:
+      return true;
+#if defined(ZORV_HAVE_X86_KERNELS)
+    case SimdPath::kSse2:
+      return true;  // part of every x86-64 processor
+    case SimdPath::kAvx2:
+#if defined(__GNUC__)
+      // Also checks that the operating system saves the AVX registers.
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+#endif
+    default:
+      return false;
+  }
+}
+
+SimdPath BestSimdPath() {
+  if (SimdPathAvailable(SimdPath::kAvx2)) return SimdPath::kAvx2;
+  if (SimdPathAvailable(SimdPath::kSse2)) return SimdPath::kSse2;
+  return SimdPath::kScalar;
+}
+
+}  // namespace zorv

@@ -1,0 +1,30 @@
+// Zorv4: ring-energy score of the centred magnitude spectrum.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "frequency/fast_spectrum.h"
+#include "frequency/frequency.h"
+#include "surface/call_guard.h"
+#include "surface/gray_image.h"
+#include "zorv.h"
+
+extern "C" ZORV_API int ZORV_CALL Zorv4(const unsigned char* data, int width, int height) {
+  if (width < 1 || height < 1) return 0;
+  const std::size_t stride = static_cast<std::size_t>(zorv::RowStride64(width));
+  const std::size_t rows = static_cast<std::size_t>(height);
+  if (stride > static_cast<std::size_t>(-1) / rows) return 0;  // buffer size would wrap
+  const std::size_t bytes = rows * stride;
+  // Any failure to obtain scratch memory becomes the result 0.
+  return zorv::Guarded([&] {
+    // Left uninitialised: the rings read only bytes the spectrum wrote.
+    std::unique_ptr<std::uint8_t[]> spectrum(new std::uint8_t[bytes]);
+    int pw = width;
+    int ph = height;
+    // The fast path: MagnitudeSpectrum's bytes, bit for bit, at least where
+    // the rings read, and AnalyseRings' result (fast_path_test holds both to
+    // the literal functions).
+    zorv::SpectrumForRings(data, spectrum.get(), pw, ph);
+    return zorv::FastAnalyseRings(spectrum.get(), pw, ph).result;
+  });
+}

@@ -1,0 +1,72 @@
+// One image measured the way a host measures it: PreZorv, then Zorv1..Zorv3
+// with that threshold, and Zorv4; optionally the ring figures behind Zorv4.
+#ifndef ZORV_TOOLS_MEASURE_MEASUREMENT_H
+#define ZORV_TOOLS_MEASURE_MEASUREMENT_H
+
+#include <cstdint>
+#include <string>
+
+#include "image/gray_picture.h"
+
+namespace zorv_tool {
+
+enum class Status {
+  kOk,           // every export gave its numbers
+  kNoDarkPixel,  // no pixel at or below the threshold: Zorv2/Zorv3 report nothing
+  kError,        // the file could not be read or decoded; see reason
+};
+const char* StatusName(Status s);
+
+enum class RingVerdict { kScored, kNoDip, kNoPeak };
+const char* RingVerdictName(RingVerdict v);
+
+struct RingDetails {
+  int lowMax = 0;
+  int lowRadius = 0;
+  int trough = 0;
+  int troughRadius = 0;
+  int peakSum = 0;
+  int peakRadius = 0;
+  int innerRadius = 0;
+  int outerRadius = 0;
+  RingVerdict verdict = RingVerdict::kScored;
+  int result = 0;
+};
+
+struct Measurement {
+  std::string file;
+  Status status = Status::kError;
+  std::string reason;  // empty when status is kOk
+  int width = 0;
+  int height = 0;
+  int threshold = 0;
+  int coverage = 0;
+  bool hasOffset = false;
+  int offsetX = 0;
+  int offsetY = 0;
+  bool hasStats = false;
+  int mean = 0;
+  int variance = 0;
+  int ringScore = 0;
+  bool hasDetails = false;
+  RingDetails rings;
+};
+
+struct MeasureOptions {
+  RowOrder order = RowOrder::kBottomUp;
+  int threshold = -1;  // 0..255 overrides PreZorv's value for Zorv1..Zorv3
+  bool details = false;
+};
+
+Measurement MeasureBuffer(const PixelBuffer& buffer, const MeasureOptions& options);
+Measurement MeasurePicture(const Picture& picture, const MeasureOptions& options);
+Measurement ErrorMeasurement(const std::string& file, const std::string& reason);
+
+// The ring scan of Zorv4 with its intermediate figures, on a fresh spectrum.
+RingDetails AnalyseSpectrum(const PixelBuffer& buffer);
+// The same on a spectrum already formed (pw x ph, rows of RowStride(pw)).
+RingDetails AnalyseSpectrumBytes(const std::uint8_t* spectrum, int pw, int ph);
+
+}  // namespace zorv_tool
+
+#endif  // ZORV_TOOLS_MEASURE_MEASUREMENT_H

@@ -1,0 +1,83 @@
+// The picture as the spatial measures see it: the row span of every stored
+// row tinted, the centroid that Zorv2 reports marked with a cross.
+#include <algorithm>
+
+#include "pictures/pictures.h"
+#include "spatial/spatial.h"
+
+namespace zorv_tool {
+
+const Rgb kSpanTint{255, 120, 0};
+const Rgb kCentroidColour{0, 160, 255};
+
+namespace {
+
+const Rgb kCaptionBackground{24, 24, 24};
+const Rgb kCaptionText{230, 230, 230};
+constexpr int kMargin = 4;
+constexpr int kMinCanvasWidth = 360;
+
+std::uint8_t Blend(int v, int tint) {
+  return static_cast<std::uint8_t>((v + tint) / 2);
+}
+
+}  // namespace
+
+MaskPicture RenderMask(const PixelBuffer& buffer, const MeasureOptions& options,
+                       const std::string& title) {
+  MaskPicture out;
+  MeasureOptions plain = options;
+  plain.details = false;
+  out.measurement = MeasureBuffer(buffer, plain);
+  const Measurement& m = out.measurement;
+  const int w = buffer.width, h = buffer.height;
+  out.scale = PictureScale(std::max(w, h), 512, 4);
+  const int s = out.scale;
+
+  std::vector<Segment> caption = {
+      {title + " " + std::to_string(w) + "x" + std::to_string(h), kCaptionText},
+      {"threshold " + std::to_string(m.threshold) + " coverage " + std::to_string(m.coverage) + "%",
+       kSpanTint}};
+  if (m.hasOffset)
+    caption.push_back(
+        {"centroid offset (" + std::to_string(m.offsetX) + ", " + std::to_string(m.offsetY) + ")",
+         kCentroidColour});
+  if (m.hasStats)
+    caption.push_back({"mean " + std::to_string(m.mean) + " variance " + std::to_string(m.variance),
+                       kCaptionText});
+  if (!m.hasOffset) caption.push_back({"no dark pixel", kCaptionText});
+
+  const int width = std::max(w * s, kMinCanvasWidth);
+  int lines = 0;
+  const auto words = LayoutCaption(caption, width - 2 * kMargin, lines);
+  out.canvas = Canvas(width, h * s + 2 * kMargin + lines * kLineHeight, kCaptionBackground);
+
+  for (int row = 0; row < h; ++row) {
+    const int y = StoredRow(row, h, buffer.order);
+    const std::uint8_t* line = buffer.data() + static_cast<std::size_t>(y) * buffer.stride;
+    const zorv::RowSpan span = zorv::FindRowSpan(line, w, m.threshold);
+    for (int x = 0; x < w; ++x) {
+      const int v = line[x];
+      const bool inSpan = span.first >= 0 && x >= span.first && x <= span.last;
+      const Rgb c = inSpan
+                        ? Rgb{Blend(v, kSpanTint.r), Blend(v, kSpanTint.g), Blend(v, kSpanTint.b)}
+                        : Rgb{line[x], line[x], line[x]};
+      out.canvas.Fill(x * s, row * s, s, s, c);
+    }
+  }
+  if (m.hasOffset) {
+    // The offset is from (width/2, height/2) in row-index terms.
+    const int cx = m.offsetX + w / 2;
+    const int cy = RowIndexOfPictureRow(m.offsetY + h / 2, h, buffer.order);
+    const int arm = std::max(3, std::min(w, h) * s / 20);
+    const int px = cx * s + s / 2, py = cy * s + s / 2;
+    for (int d = -arm; d <= arm; ++d) {
+      out.canvas.Fill(px + d, py - 1, 1, 3, kCentroidColour);
+      out.canvas.Fill(px - 1, py + d, 3, 1, kCentroidColour);
+    }
+  }
+  DrawCaption(out.canvas, kMargin, h * s + kMargin, words);
+  return out;
+}
+
+}  // namespace zorv_tool

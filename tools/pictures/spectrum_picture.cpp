@@ -1,0 +1,109 @@
+// The centred magnitude spectrum with the five rings that decided Zorv4's
+// result drawn over it. Each ring is drawn as the 360 samples RingSum read,
+// at the same positions, so the picture shows exactly what was summed.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "frequency/frequency.h"
+#include "pictures/pictures.h"
+#include "surface/gray_image.h"
+
+namespace zorv_tool {
+
+const Rgb kLowRingColour{0, 200, 255};
+const Rgb kTroughRingColour{255, 220, 0};
+const Rgb kPeakRingColour{255, 50, 50};
+const Rgb kInnerRingColour{60, 220, 60};
+const Rgb kOuterRingColour{230, 80, 230};
+
+namespace {
+
+const Rgb kCaptionBackground{24, 24, 24};
+const Rgb kCaptionText{230, 230, 230};
+constexpr int kMargin = 4;
+constexpr int kMinCanvasWidth = 360;
+
+// Position RingSum reads for angle j degrees, or -1 when it lies outside.
+std::int64_t RingSamplePosition(int pw, int ph, int radius, int j) {
+  const double r = radius;
+  const double a = j / 180.0 * zorv::PiTenDecimals;
+  const double y = (ph - 1) - (ph / 2 - r * std::sin(a));
+  const double x = r * std::cos(a) + pw / 2;
+  const std::int64_t p = static_cast<std::int64_t>(static_cast<int>(y)) * pw + static_cast<int>(x);
+  return p < 0 || p >= static_cast<std::int64_t>(pw) * ph ? -1 : p;
+}
+
+}  // namespace
+
+int PictureScale(int side, int target, int maxScale) {
+  return std::max(1, std::min(maxScale, target / std::max(1, side)));
+}
+
+int SpectrumCanvasX(const SpectrumPicture& s, int x) {
+  return x * s.scale;
+}
+
+int SpectrumCanvasY(const SpectrumPicture& s, const PixelBuffer& buffer, int storedRow) {
+  return StoredRow(storedRow, s.ph, buffer.order) * s.scale;
+}
+
+SpectrumPicture RenderSpectrum(const PixelBuffer& buffer, const std::string& title) {
+  SpectrumPicture out;
+  int pw = buffer.width, ph = buffer.height;
+  std::vector<std::uint8_t> spectrum(buffer.bytes.size());
+  zorv::MagnitudeSpectrum(buffer.data(), spectrum.data(), pw, ph);
+  out.pw = pw;
+  out.ph = ph;
+  out.rings = AnalyseSpectrumBytes(spectrum.data(), pw, ph);
+  const RingDetails& a = out.rings;
+  out.scale = PictureScale(std::max(pw, ph), 512, 8);
+  out.overlays = {{a.innerRadius, kInnerRingColour, "inner"},
+                  {a.outerRadius, kOuterRingColour, "outer"},
+                  {a.lowRadius, kLowRingColour, "low"},
+                  {a.troughRadius, kTroughRingColour, "trough"},
+                  {a.peakRadius, kPeakRingColour, "peak"}};
+
+  const char* verdict = a.verdict == RingVerdict::kNoDip    ? "rejected: no dip (-1)"
+                        : a.verdict == RingVerdict::kNoPeak ? "rejected: no peak (-2)"
+                                                            : "scored";
+  const std::vector<Segment> caption = {
+      {title + " spectrum " + std::to_string(pw) + "x" + std::to_string(ph), kCaptionText},
+      {"low r=" + std::to_string(a.lowRadius) + " sum " + std::to_string(a.lowMax), kLowRingColour},
+      {"trough r=" + std::to_string(a.troughRadius) + " sum " + std::to_string(a.trough),
+       kTroughRingColour},
+      {"peak r=" + std::to_string(a.peakRadius) + " sum " + std::to_string(a.peakSum),
+       kPeakRingColour},
+      {"score rings r=" + std::to_string(a.innerRadius), kInnerRingColour},
+      {"and r=" + std::to_string(a.outerRadius), kOuterRingColour},
+      {"result " + std::to_string(a.result) + " " + verdict, kCaptionText}};
+
+  const int imageW = pw * out.scale, imageH = ph * out.scale;
+  const int width = std::max(imageW, kMinCanvasWidth);
+  int lines = 0;
+  const auto words = LayoutCaption(caption, width - 2 * kMargin, lines);
+  const int height = imageH + 2 * kMargin + lines * kLineHeight;
+  out.canvas = Canvas(width, height, kCaptionBackground);
+
+  const std::size_t stride = static_cast<std::size_t>(zorv::RowStride(pw));
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      const std::uint8_t v =
+          spectrum[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)];
+      out.canvas.Fill(SpectrumCanvasX(out, x), SpectrumCanvasY(out, buffer, y), out.scale,
+                      out.scale, Rgb{v, v, v});
+    }
+  for (const auto& ring : out.overlays) {
+    for (int j = 0; j < 360; ++j) {
+      const std::int64_t p = RingSamplePosition(pw, ph, ring.radius, j);
+      if (p < 0) continue;
+      const int y = static_cast<int>(p / pw), x = static_cast<int>(p % pw);
+      out.canvas.Fill(SpectrumCanvasX(out, x), SpectrumCanvasY(out, buffer, y), out.scale,
+                      out.scale, ring.colour);
+    }
+  }
+  DrawCaption(out.canvas, kMargin, imageH + kMargin, words);
+  return out;
+}
+
+}  // namespace zorv_tool

@@ -1,0 +1,25 @@
+#include <climits>
+#include <string>
+
+#include "readers/readers.h"
+
+namespace zorv_tool {
+
+DecodeStatus CheckPictureSize(std::int64_t width, std::int64_t height, const ReadLimits& limits) {
+  if (width < 1 || height < 1)
+    return DecodeStatus::Fail("invalid size " + std::to_string(width) + "x" +
+                              std::to_string(height));
+  // The library takes int sizes and rounds the width up to 4.
+  if (width > INT_MAX - 3 || height > INT_MAX)
+    return DecodeStatus::Fail("size " + std::to_string(width) + "x" + std::to_string(height) +
+                              " is too large");
+  // Both are below 2^31, so the product cannot overflow 64 bits.
+  const std::int64_t pixels = width * height;
+  if (pixels > limits.maxPixels)
+    return DecodeStatus::Fail(std::to_string(width) + "x" + std::to_string(height) + " is " +
+                              std::to_string(pixels) + " pixels, above the limit of " +
+                              std::to_string(limits.maxPixels) + " (see --max-pixels)");
+  return DecodeStatus::Ok();
+}
+
+}  // namespace zorv_tool
