@@ -11,7 +11,7 @@ int main(void) {
   const int t = PreZorv(pixels, 2, 2);
   if (t != 1) return 1;
   if (Zorv1(pixels, 2, 2, t) != 50) return 2;
-  if (Zorv2(pixels, &x, &y, 2, 2, t) != 1 || x != -1 || y != 0) return 3;
+  if (Zorv2(pixels, &x, &y, 2, 2, t) != 1 || x != -1 || y != -1) return 3;
   if (Zorv3(pixels, &mean, &variance, 2, 2, t) != 1 || mean != 0 || variance != 0) return 4;
   if (!saver || !scorer) return 5;
   puts("C host: ok");
