@@ -28,7 +28,8 @@ struct SpectrumJob {
   const unsigned char* wantedW;  // per position of a row result: is it read
   const unsigned char* wantedH;  // per position of a column result: is it read
   int columnCount;
-  const int* rowsU;  // frequencies u whose bytes are written
+  const int* rowsU;       // frequencies u whose bytes are written
+  const int* rowSources;  // revH[rowsU[i]]: where each lies in a column result
   int rowCount;
   double* spread;            // room for the twiddles spread over the lanes
   double* pixels;            // one group of rows as doubles: pw vectors of lanes
