@@ -11,6 +11,12 @@ if(zorv_bitmap_sources)
 endif()
 set(ZORV_EXPORT_NAMES ${ZORV_EXPORT_NAMES} CACHE INTERNAL "Names exported by the Zorv module")
 
+# MinGW's sin and cos are not correctly rounded near multiples of pi/2; the
+# library objects carry their own (used by the DLL and the static library).
+if(MINGW)
+  target_sources(zorv_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/accurate_trig.cpp)
+endif()
+
 function(zorv_add_module_resources target)
   if(NOT WIN32)
     return()
