@@ -6,6 +6,7 @@ Run from anywhere; it replaces the files it writes and leaves others alone.
 import os
 import random
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -38,5 +39,171 @@ def pixel_seeds():
     seed("one_bright_300x280", 300, 280, 0, [0] * 997 + [250])
 
 
+def save_bitmap_seeds():
+    def seed(name, w, h, flip, null, pixels):
+        write("save_bitmap", name, struct.pack("<hhiB", w, h, flip, null) + bytes(pixels))
+
+    seed("five_by_three_flip", 5, 3, 1, 0, range(24))
+    seed("five_by_three_noflip", 5, 3, 0, 0, range(24))
+    seed("one_pixel", 1, 1, -1, 0, [9, 1, 2, 3])
+    seed("four_by_two", 4, 2, 5, 0, [0, 255] * 4)
+    seed("zero_width", 0, 7, 1, 0, [])
+    seed("zero_height", 9, 0, 0, 0, [])
+    seed("negative_width", -5, 3, 0, 0, [1])
+    seed("negative_height", 5, -3, 1, 0, [1])
+    seed("null_data", 6, 6, 0, 1, [])
+    seed("null_data_zero_size", 0, 0, 0, 1, [])
+    seed("wide_64x64", 64, 64, 1, 0, range(256))
+
+
+def le(fmt, *values):
+    return struct.pack("<" + fmt, *values)
+
+
+def bmp(width, height, bits, pixels, palette=None, off=None, size=None, clr_used=0,
+        compression=0, info_size=40):
+    if palette is None and bits == 8:
+        palette = b"".join(bytes([i, i, i, 0]) for i in range(256))
+    palette = palette or b""
+    off = 14 + 40 + len(palette) if off is None else off
+    total = off + len(pixels) if size is None else size
+    header = b"BM" + le("IHHI", total, 0, 0, off)
+    info = le("IiiHHIIiiII", info_size, width, height, 1, bits, compression, 0, 0, 0,
+              clr_used, 0)
+    return header + info + palette + pixels
+
+
+def bmp_seeds():
+    w = lambda name, data: write("bmp_reader", name, data)
+    gray = bytes(range(8)) * 3  # 5 x 3, stride 8
+    w("gray8_5x3", bmp(5, 3, 8, gray))
+    w("gray8_top_down", bmp(5, -3, 8, gray))
+    w("rgb24_4x2", bmp(4, 2, 24, bytes(range(24))))
+    w("rgb32_3x3", bmp(3, 3, 32, bytes(range(36))))
+    w("short_palette", bmp(2, 2, 8, bytes(8), palette=bytes(range(16)), clr_used=4))
+    # Lying headers.
+    w("lie_huge_sizes", bmp(100000, 100000, 8, bytes(16)))
+    w("lie_offset_past_end", bmp(5, 3, 8, gray, off=1 << 30))
+    w("lie_palette_count", bmp(5, 3, 8, gray, clr_used=0xFFFFFFFF))
+    w("lie_negative_width", bmp(-5, 3, 8, gray))
+    w("lie_min_height", bmp(5, -(2**31), 8, gray))
+    w("lie_bits_7", bmp(5, 3, 7, gray))
+    w("lie_rle8", bmp(5, 3, 8, gray, compression=1))
+    w("lie_core_header", bmp(5, 3, 8, gray, info_size=12))
+    w("lie_info_size_huge", bmp(5, 3, 8, gray, info_size=0x7FFFFFFF))
+    w("lie_truncated", bmp(5, 3, 8, gray)[:30])
+    w("lie_pixels_short", bmp(64, 64, 8, bytes(100)))
+    w("lie_rgb24_overflow", bmp(0x40000000, 1, 24, bytes(12)))
+
+
+def pnm_seeds():
+    w = lambda name, data: write("pnm_reader", name, data)
+    w("p5_4x3", b"P5\n4 3\n255\n" + bytes(range(0, 240, 20)))
+    w("p5_comments", b"P5 # a comment\n# another\n2 2\n# more\n255\n\x00\x40\x80\xff")
+    w("p2_ascii", b"P2\n3 2\n255\n0 128 255\n10 20 30\n")
+    w("p6_colour", b"P6\n2 2\n255\n" + bytes(range(12)))
+    w("p3_ascii_colour", b"P3\n1 2\n255\n255 0 0\n0 0 255\n")
+    w("p5_maxval_15", b"P5\n2 1\n15\n\x00\x0f")
+    # Lying headers.
+    w("lie_huge_sizes", b"P5\n99999999 99999999\n255\n" + bytes(16))
+    w("lie_negative", b"P5\n-3 4\n255\n" + bytes(12))
+    w("lie_overflowing_number", b"P5\n184467440737095516160 1\n255\n\x00")
+    w("lie_maxval_zero", b"P5\n2 2\n0\n" + bytes(4))
+    w("lie_maxval_16bit", b"P5\n2 2\n65535\n" + bytes(8))
+    w("lie_missing_maxval", b"P5\n2 2\n")
+    w("lie_short_data", b"P5\n64 64\n255\n" + bytes(100))
+    w("lie_ascii_out_of_range", b"P2\n2 1\n255\n300 -1\n")
+    w("lie_endless_comment", b"P5\n#" + b"x" * 200)
+    w("lie_p6_width_overflow", b"P6\n2147483647 2\n255\n" + bytes(12))
+
+
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + \
+        struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def png(width, height, color_type, depth, rows, interlace=0, idat=None, ihdr_extra=b"",
+        bad_crc=False):
+    sig = b"\x89PNG\r\n\x1a\n"
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, color_type, 0, 0, interlace) + ihdr_extra
+    raw = b"".join(b"\x00" + r for r in rows)
+    data = zlib.compress(raw) if idat is None else idat
+    chunks = png_chunk(b"IHDR", ihdr)
+    if color_type == 3:
+        chunks += png_chunk(b"PLTE", bytes(range(12)))
+    idat_chunk = png_chunk(b"IDAT", data)
+    if bad_crc:
+        idat_chunk = idat_chunk[:-1] + bytes([idat_chunk[-1] ^ 0xFF])
+    return sig + chunks + idat_chunk + png_chunk(b"IEND", b"")
+
+
+def png_seeds():
+    w = lambda name, data: write("png_reader", name, data)
+    w("gray8_4x3", png(4, 3, 0, 8, [bytes([10, 20, 30, 40])] * 3))
+    w("gray_alpha", png(2, 2, 4, 8, [bytes([1, 255, 2, 128])] * 2))
+    w("palette", png(3, 1, 3, 8, [bytes([0, 1, 2])]))
+    w("rgb", png(2, 1, 2, 8, [bytes([255, 0, 0, 0, 0, 255])]))
+    w("rgba", png(1, 2, 6, 8, [bytes([9, 9, 9, 255])] * 2))
+    w("gray16", png(2, 1, 0, 16, [bytes([1, 2, 3, 4])]))
+    w("gray1", png(8, 1, 0, 1, [bytes([0xA5])]))
+    w("interlaced", png(5, 5, 0, 8, [bytes(range(5))] * 5, interlace=1))
+    # Lying headers.
+    w("lie_huge_sizes", png(1000000, 1000000, 0, 8, [bytes(4)]))
+    w("lie_zero_width", png(0, 4, 0, 8, [b""] * 4))
+    w("lie_short_idat", png(64, 64, 0, 8, [bytes(64)] * 2))
+    w("lie_bad_crc", png(4, 3, 0, 8, [bytes(4)] * 3, bad_crc=True))
+    w("lie_garbage_idat", png(4, 3, 0, 8, [], idat=b"\x78\x9c" + bytes(range(40))))
+    w("lie_truncated", png(4, 3, 0, 8, [bytes(4)] * 3)[:45])
+    w("lie_bad_depth", png(4, 3, 0, 7, [bytes(4)] * 3))
+
+
+def tiff(width, height, bits=8, photometric=1, samples=1, compression=1, pixels=None,
+         strip_offset=None, strip_bytes=None, rows_per_strip=None, extra=(), next_ifd=0):
+    pixels = bytes(width * height * samples) if pixels is None else pixels
+    entries = [
+        (256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, bits), (259, 3, 1, compression),
+        (262, 3, 1, photometric), (273, 4, 1, None), (277, 3, 1, samples),
+        (278, 4, 1, height if rows_per_strip is None else rows_per_strip),
+        (279, 4, 1, len(pixels) if strip_bytes is None else strip_bytes),
+    ] + list(extra)
+    entries.sort()
+    ifd_size = 2 + 12 * len(entries) + 4
+    data_offset = 8 + ifd_size
+    out = b"II" + le("HI", 42, 8) + le("H", len(entries))
+    for tag, kind, count, value in entries:
+        if value is None:
+            value = data_offset if strip_offset is None else strip_offset
+        if kind == 3:
+            out += le("HHIHH", tag, kind, count, value, 0)
+        else:
+            out += le("HHII", tag, kind, count, value)
+    out += le("I", next_ifd)
+    return out + pixels
+
+
+def tiff_seeds():
+    w = lambda name, data: write("tiff_reader", name, data)
+    w("gray8_4x3", tiff(4, 3, pixels=bytes(range(0, 240, 20))))
+    w("rgb_2x2", tiff(2, 2, photometric=2, samples=3, pixels=bytes(range(12)),
+                      extra=[(284, 3, 1, 1)]))
+    w("white_is_zero", tiff(3, 1, photometric=0, pixels=bytes([0, 128, 255])))
+    w("two_strips", tiff(2, 4, rows_per_strip=2))
+    # Lying headers.
+    w("lie_huge_sizes", tiff(0x7FFFFFFF, 0x7FFFFFFF, pixels=bytes(16), strip_bytes=16))
+    w("lie_strip_past_end", tiff(4, 3, strip_offset=1 << 30))
+    w("lie_strip_bytes", tiff(4, 3, strip_bytes=0x7FFFFFFF))
+    w("lie_bits_16", tiff(4, 3, bits=16))
+    w("lie_lzw_garbage", tiff(4, 3, compression=5, pixels=bytes(range(12))))
+    w("lie_ifd_loop", tiff(4, 3, next_ifd=8))
+    w("lie_zero_rows_per_strip", tiff(4, 3, rows_per_strip=0))
+    w("lie_truncated", tiff(4, 3)[:20])
+
+
 if __name__ == "__main__":
     pixel_seeds()
+    save_bitmap_seeds()
+    bmp_seeds()
+    pnm_seeds()
+    png_seeds()
+    tiff_seeds()

@@ -13,31 +13,55 @@ if [ ! -f "$build/CTestTestfile.cmake" ]; then
 fi
 
 valgrind_args=(--quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite
-  --errors-for-leak-kinds=definite --soname-synonyms=somalloc=nouserintercepts)
-export GTEST_FILTER='-*BeyondLimits*'
+  --errors-for-leak-kinds=definite --soname-synonyms=somalloc=nouserintercepts
+  --suppressions="$PWD/tests/reliability/valgrind.supp")
+jobs=${ZORV_VALGRIND_JOBS:-2}
+# Tests that ask for more memory than exists: memcheck's operator new aborts
+# where it should throw.
+export GTEST_FILTER='-*BeyondLimits*:*Unobtainable*'
 root=$(cd "$build" && pwd)
-failed=0
-count=0
-while IFS=$'\t' read -r name dir env cmd; do
-  # Only the project's own executables; script checks gain nothing here.
-  first=$(jq -r '.[0]' <<<"$cmd")
-  case "$first" in "$root"/*) ;; *) continue ;; esac
+
+run_one() {
+  local name=$1 dir=$2 env=$3 cmd=$4 start=$SECONDS
+  local argv envs
   mapfile -t argv < <(jq -r '.[]' <<<"$cmd")
   mapfile -t envs < <(jq -r '.[]' <<<"$env")
-  start=$SECONDS
-  if (cd "$dir" && env "${envs[@]}" valgrind "${valgrind_args[@]}" "${argv[@]}" >"$root/valgrind-$name.log" 2>&1); then
+  if (cd "$dir" && env "${envs[@]}" valgrind "${valgrind_args[@]}" "${argv[@]}" \
+    >"$root/valgrind-$name.log" 2>&1); then
     echo "valgrind: $name clean ($((SECONDS - start)) s)"
   else
     echo "valgrind: $name FAILED, log follows"
-    tail -n 80 "$root/valgrind-$name.log"
-    failed=$((failed + 1))
+    grep -v '^\[' "$root/valgrind-$name.log" | tail -n 80
+    return 1
   fi
-  count=$((count + 1))
-done < <(ctest --test-dir "$build" --show-only=json-v1 -LE alloc-failure |
+}
+
+mapfile -t tests < <(ctest --test-dir "$build" --show-only=json-v1 -LE alloc-failure |
   jq -r '.tests[] | [.name,
     ((.properties // []) | map(select(.name == "WORKING_DIRECTORY")) | .[0].value // "."),
     ((.properties // []) | map(select(.name == "ENVIRONMENT")) | .[0].value // [] | tojson),
     (.command | tojson)] | @tsv')
+
+failed=0
+count=0
+running=0
+for line in "${tests[@]}"; do
+  IFS=$'\t' read -r name dir env cmd <<<"$line"
+  # Only the project's own executables; script checks gain nothing here.
+  first=$(jq -r '.[0]' <<<"$cmd")
+  case "$first" in "$root"/*) ;; *) continue ;; esac
+  run_one "$name" "$dir" "$env" "$cmd" &
+  count=$((count + 1))
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=$((failed + 1))
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=$((failed + 1))
+  running=$((running - 1))
+done
 [ "$count" -gt 0 ] || { echo "valgrind: no test executable found in $build"; exit 1; }
 echo "valgrind: $count executables, $failed failed"
 [ "$failed" -eq 0 ]

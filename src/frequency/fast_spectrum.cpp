@@ -53,11 +53,20 @@ int WindowFrequencies(int n, int padTo, int* out) {
 
 struct Layout {
   int lanes;
-  int columns;  // column transforms, a multiple of lanes
-  int rows;     // frequencies u whose bytes are formed
+  int columns;                                      // column transforms, a multiple of lanes
+  int rows;                                         // frequencies u whose bytes are formed
+  std::size_t spread, pixels, rowWork, columnWork;  // offsets in doubles
   std::size_t doubles;
   std::size_t ints;
 };
+
+// Vector kernels get their buffers on 64-byte boundaries, so that no load
+// straddles two cache lines.
+constexpr std::size_t kLineDoubles = 8;
+
+std::size_t RoundUp(std::size_t n, std::size_t to) {
+  return (n + to - 1) / to * to;
+}
 
 Layout LayoutFor(int pw, int ph, int lanes, SpectrumExtent extent) {
   Layout l{};
@@ -68,11 +77,19 @@ Layout LayoutFor(int pw, int ph, int lanes, SpectrumExtent extent) {
   l.rows = window ? windowCount : ph;
   const std::size_t maxN = static_cast<std::size_t>(pw > ph ? pw : ph);
   const std::size_t half = maxN / 2;
-  l.doubles = 2 * half                                         // twiddles
-              + half * 2 * lanes                               // spread twiddles
-              + static_cast<std::size_t>(pw) * 2 * lanes       // one row group
-              + static_cast<std::size_t>(l.columns) * ph * 2;  // column groups
-  l.ints = static_cast<std::size_t>(pw) + ph + l.columns + l.rows;
+  const std::size_t to = lanes > 1 ? kLineDoubles : 1;
+  l.spread = RoundUp(2 * half, to);  // after the twiddles
+  // One lane reads the twiddles where they are: its spread table would be a copy.
+  l.pixels = l.spread + (lanes > 1 ? RoundUp(half * 2 * lanes, to) : 0);
+  const bool realPass = pw >= 4;  // the first row pass reads its own pixel buffer
+  l.rowWork = l.pixels + (realPass ? RoundUp(static_cast<std::size_t>(pw) * lanes, to)
+                                   : 0);  // spread twiddles
+  l.columnWork = l.rowWork + RoundUp(static_cast<std::size_t>(pw) * 2 * lanes, to);  // a row group
+  l.doubles = l.columnWork + static_cast<std::size_t>(l.columns) * ph * 2  // column groups
+              + (to > 1 ? to : 0);                                         // room to align
+  l.ints = static_cast<std::size_t>(pw) + ph + 2 * static_cast<std::size_t>(l.columns) +
+           2 * static_cast<std::size_t>(l.rows) +
+           (static_cast<std::size_t>(pw) + ph + sizeof(int) - 1) / sizeof(int);  // wanted flags
   return l;
 }
 
@@ -139,6 +156,10 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
   // power of two, and the doubling and the division stay exact.
   const int maxN = pw > ph ? pw : ph;
   double* twiddles = doubles.get();
+  if (lanes > 1) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(twiddles);
+    twiddles += (RoundUp(at, kLineDoubles * sizeof(double)) - at) / sizeof(double);
+  }
   for (int k = 0; k < maxN / 2; ++k) {
     double theta = -static_cast<double>(k) * PiTenDecimals;
     theta = theta * 2.0;
@@ -158,9 +179,10 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
   job.twiddles = twiddles;
   job.rowTwiddleStep = maxN / pw;
   job.colTwiddleStep = maxN / ph;
-  job.spread = twiddles + 2 * (maxN / 2);
-  job.rowWork = job.spread + static_cast<std::size_t>(maxN / 2) * 2 * lanes;
-  job.columnWork = job.rowWork + static_cast<std::size_t>(pw) * 2 * lanes;
+  job.spread = lanes > 1 ? twiddles + layout.spread : twiddles;
+  job.pixels = twiddles + layout.pixels;
+  job.rowWork = twiddles + layout.rowWork;
+  job.columnWork = twiddles + layout.columnWork;
 
   int* revW = ints.get();
   int* revH = revW + pw;
@@ -175,6 +197,25 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
     for (int v = 0; v < pw; ++v) columns[v] = v;
     for (int u = 0; u < ph; ++u) rowsU[u] = u;
   }
+  int* columnSources = rowsU + layout.rows;
+  unsigned char* wantedW = reinterpret_cast<unsigned char*>(columnSources + layout.columns);
+  unsigned char* wantedH = wantedW + pw;
+  for (int i = 0; i < pw; ++i) wantedW[i] = 0;
+  for (int i = 0; i < ph; ++i) wantedH[i] = 0;
+  for (int i = 0; i < layout.columns; ++i) {
+    columnSources[i] = revW[columns[i]];
+    wantedW[columnSources[i]] = 1;
+  }
+  int* rowSources = reinterpret_cast<int*>(wantedH + ph + (4 - (pw + ph) % 4) % 4);
+  for (int i = 0; i < layout.rows; ++i) {
+    const int u = rowsU[i];
+    rowSources[i] = revH[u];
+    wantedH[rowSources[i]] = 1;
+  }
+  job.rowSources = rowSources;
+  job.columnSources = columnSources;
+  job.wantedW = wantedW;
+  job.wantedH = wantedH;
   job.revW = revW;
   job.revH = revH;
   job.columns = columns;

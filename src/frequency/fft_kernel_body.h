@@ -6,10 +6,11 @@
 // ZORV_KERNEL marks every function of the body with the file's target
 // attributes (empty for the baseline files).
 //
-// Ops provides: V, kLanes, Load, Store, Add, Sub, Mul, Transpose(V*) for a
-// kLanes x kLanes block, LoadPixels(rows, n, out) for kLanes columns of
-// kLanes rows (imaginary planes zeroed) and Bytes(re, im, int*) for the
-// clamped, truncated magnitude / 100 of each lane.
+// Ops provides: V, kLanes, Load, Store, Zero, Add, Sub, Mul, Transpose(V*)
+// for a kLanes x kLanes block, LoadPixels(rows, n, out) for columns n ..
+// n + kLanes - 1 of kLanes rows (one vector of rows per column, exact
+// doubles) and Bytes(re, im, int*) for the clamped, truncated magnitude / 100
+// of each lane.
 #ifndef ZORV_FREQUENCY_FFT_KERNEL_BODY_H
 #define ZORV_FREQUENCY_FFT_KERNEL_BODY_H
 
@@ -78,22 +79,52 @@ ZORV_KERNEL inline void FourPoint(double* p, std::ptrdiff_t q, const double* w0,
   StoreElement(p + 3 * q * kElement, x3);
 }
 
+// The last two stages on elements base .. base + 3 when only base and
+// base + 3 are wanted: stage s as usual, then of stage s + 1 only the sum of
+// the first pair and the difference of the second (twiddle 0).
+ZORV_KERNEL inline void FourPointEnds(double* p, const double* w1) {
+  Element x0 = LoadElement(p), x1 = LoadElement(p + kElement);
+  Element x2 = LoadElement(p + 2 * kElement), x3 = LoadElement(p + 3 * kElement);
+  Pair<true>(x0, x2, nullptr);
+  Pair<false>(x1, x3, w1);
+  StoreElement(p, Element{Ops::Add(x0.re, x1.re), Ops::Add(x0.im, x1.im)});
+  StoreElement(p + 3 * kElement, Element{Ops::Sub(x2.re, x3.re), Ops::Sub(x2.im, x3.im)});
+}
+
 // The decimation-in-frequency stages of Fft1D, in place, for kLanes
 // transforms of 2^log2n elements at once, two stages per pass. Stage s reads
 // twiddle k * 2^s of the transform's own table, which is entry k * 2^s * step
-// of the shared one.
-ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int step) {
+// of the shared one. `wanted` (one flag per bit-reversed output position)
+// lets the last pass skip outputs that no byte needs.
+template <class Cursor>
+ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int step,
+                               int firstStage, const unsigned char* wanted, Cursor& cursor) {
   const std::ptrdiff_t n = std::ptrdiff_t{1} << log2n;
-  int s = 0;
+  int s = firstStage;
   for (; s + 1 < log2n; s += 2) {
     const std::ptrdiff_t q = n >> (s + 2);
     const std::ptrdiff_t twStep = static_cast<std::ptrdiff_t>(step) << s;
+    if (q == 1) {  // the last pass: blocks of four, twiddle 0 but for one pair
+      const double* w1 = spread + twStep * kElement;
+      for (std::ptrdiff_t base = 0; base < n; base += 4) {
+        double* block = buf + base * kElement;
+        if (wanted[base + 1] | wanted[base + 2])
+          FourPoint<true>(block, 1, spread, w1, spread);
+        else
+          FourPointEnds(block, w1);
+        cursor.Step();
+      }
+      continue;
+    }
     for (std::ptrdiff_t base = 0; base < n; base += 4 * q) {
       double* block = buf + base * kElement;
       FourPoint<true>(block, q, spread, spread + q * twStep * kElement, spread);
-      for (std::ptrdiff_t k = 1; k < q; ++k)
+      cursor.Step();
+      for (std::ptrdiff_t k = 1; k < q; ++k) {
         FourPoint<false>(block + k * kElement, q, spread + k * twStep * kElement,
                          spread + (k + q) * twStep * kElement, spread + 2 * k * twStep * kElement);
+        cursor.Step();
+      }
     }
   }
   if (s < log2n) {  // one stage left: every block of 2 has only twiddle 0
@@ -102,9 +133,54 @@ ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int
       Pair<true>(u, v, spread);
       StoreElement(buf + base * kElement, u);
       StoreElement(buf + (base + 1) * kElement, v);
+      cursor.Step();
     }
   }
 }
+
+// (u - v) * w for real u and v: with both imaginary parts exactly 0, the
+// products with them are exact zeros and drop out.
+ZORV_KERNEL inline Element RealTimesTwiddle(Ops::V d, const double* w) {
+  return Element{Ops::Mul(d, Ops::Load(w)), Ops::Mul(d, Ops::Load(w + kLanes))};
+}
+
+// Stages 0 and 1 of the row transforms straight from the pixels (`pixels`:
+// one vector of rows per column). The inputs are real, and so are the sums of
+// stage 0 and the sums of the first half in stage 1; their imaginary parts
+// are exactly 0 and the products with them drop out. Needs n >= 4.
+ZORV_KERNEL inline void RealFirstPass(const double* pixels, double* buf, int log2n,
+                                      const double* spread, int step) {
+  using V = Ops::V;
+  const std::ptrdiff_t q = (std::ptrdiff_t{1} << log2n) / 4;
+  const V zero = Ops::Zero();
+  for (std::ptrdiff_t k = 0; k < q; ++k) {
+    const V x0 = Ops::Load(pixels + k * kLanes), x1 = Ops::Load(pixels + (k + q) * kLanes);
+    const V x2 = Ops::Load(pixels + (k + 2 * q) * kLanes);
+    const V x3 = Ops::Load(pixels + (k + 3 * q) * kLanes);
+    const double* w0 = spread + k * step * kElement;
+    const double* w1 = spread + (k + q) * step * kElement;
+    const double* w2 = spread + 2 * k * step * kElement;
+    const V a0 = Ops::Add(x0, x2), a1 = Ops::Add(x1, x3);
+    Element e2 = k == 0 ? Element{Ops::Sub(x0, x2), zero} : RealTimesTwiddle(Ops::Sub(x0, x2), w0);
+    Element e3 = RealTimesTwiddle(Ops::Sub(x1, x3), w1);
+    const Element z0{Ops::Add(a0, a1), zero};
+    const Element z1 =
+        k == 0 ? Element{Ops::Sub(a0, a1), zero} : RealTimesTwiddle(Ops::Sub(a0, a1), w2);
+    if (k == 0)
+      Pair<true>(e2, e3, w2);
+    else
+      Pair<false>(e2, e3, w2);
+    StoreElement(buf + k * kElement, z0);
+    StoreElement(buf + (k + q) * kElement, z1);
+    StoreElement(buf + (k + 2 * q) * kElement, e2);
+    StoreElement(buf + (k + 3 * q) * kElement, e3);
+  }
+}
+
+// Stages with nothing between the butterflies.
+struct NoCursor {
+  void Step() {}
+};
 
 // Rows in groups of kLanes, then the wanted columns in groups of kLanes; the
 // bit-reversed gather of the rows is folded into the transposition that
@@ -112,23 +188,36 @@ ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int
 ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
   using V = Ops::V;
   const int maxN = job.pw > job.ph ? job.pw : job.ph;
-  SpreadTwiddles(job.twiddles, maxN / 2, job.spread);
+  if (job.spread != job.twiddles) SpreadTwiddles(job.twiddles, maxN / 2, job.spread);
   const int groups = job.columnCount / kLanes;
+  NoCursor none;
 
   for (int r0 = 0; r0 < job.ph; r0 += kLanes) {
     const std::uint8_t* rows[kLanes];
     for (int l = 0; l < kLanes; ++l)
       rows[l] = job.data + (static_cast<std::ptrdiff_t>(job.height) - 1 - (r0 + l)) * job.stride;
-    for (int n = 0; n < job.pw; n += kLanes)
-      Ops::LoadPixels(rows, n, job.rowWork + static_cast<std::ptrdiff_t>(n) * kElement);
-    Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep);
+    if (job.kw >= 2) {
+      for (int n = 0; n < job.pw; n += kLanes)
+        Ops::LoadPixels(rows, n, job.pixels + static_cast<std::ptrdiff_t>(n) * kLanes);
+      RealFirstPass(job.pixels, job.rowWork, job.kw, job.spread, job.rowTwiddleStep);
+      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 2, job.wantedW, none);
+    } else {
+      // One or two columns: the pixels go into the row buffer and spread out
+      // from the last element down, each element above the pixels it reads.
+      for (int n = 0; n < job.pw; n += kLanes)
+        Ops::LoadPixels(rows, n, job.rowWork + static_cast<std::ptrdiff_t>(n) * kLanes);
+      for (int n = job.pw - 1; n >= 0; --n)
+        StoreElement(
+            job.rowWork + static_cast<std::ptrdiff_t>(n) * kElement,
+            Element{Ops::Load(job.rowWork + static_cast<std::ptrdiff_t>(n) * kLanes), Ops::Zero()});
+      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 0, job.wantedW, none);
+    }
 
     for (int g = 0; g < groups; ++g) {
       V re[kLanes], im[kLanes];
       for (int l = 0; l < kLanes; ++l) {
         const double* src =
-            job.rowWork +
-            static_cast<std::ptrdiff_t>(job.revW[job.columns[g * kLanes + l]]) * kElement;
+            job.rowWork + static_cast<std::ptrdiff_t>(job.columnSources[g * kLanes + l]) * kElement;
         re[l] = Ops::Load(src);
         im[l] = Ops::Load(src + kLanes);
       }
@@ -145,17 +234,17 @@ ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
   const int halfW = job.pw / 2, halfH = job.ph / 2;
   for (int g = 0; g < groups; ++g) {
     double* buf = job.columnWork + static_cast<std::ptrdiff_t>(g) * job.ph * kElement;
-    Stages(buf, job.kh, job.spread, job.colTwiddleStep);
+    Stages(buf, job.kh, job.spread, job.colTwiddleStep, 0, job.wantedH, none);
     int columnOf[kLanes];
     for (int l = 0; l < kLanes; ++l) {
       const int v = job.columns[g * kLanes + l];
       columnOf[l] = v < halfW ? v + halfW : v - halfW;
     }
     for (int i = 0; i < job.rowCount; ++i) {
-      const int u = job.rowsU[i];
-      const double* src = buf + static_cast<std::ptrdiff_t>(job.revH[u]) * kElement;
+      const double* src = buf + static_cast<std::ptrdiff_t>(job.rowSources[i]) * kElement;
       int bytes[kLanes];
       Ops::Bytes(Ops::Load(src), Ops::Load(src + kLanes), bytes);
+      const int u = job.rowsU[i];
       const int rowIndex = u < halfH ? u + halfH : u - halfH;
       std::uint8_t* out = job.spectrum + (job.ph - 1 - rowIndex) * job.outStride;
       for (int l = 0; l < kLanes; ++l) out[columnOf[l]] = static_cast<std::uint8_t>(bytes[l]);

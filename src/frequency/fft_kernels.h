@@ -14,20 +14,25 @@ namespace zorv {
 // Complex values are held as planes of lanes: element n of a group of
 // `lanes` transforms is `lanes` real parts followed by `lanes` imaginary parts.
 struct SpectrumJob {
-  const std::uint8_t* data;  // input image
-  int height;                // H; crop row r is stored row H - 1 - r
-  std::ptrdiff_t stride;     // RowStride(W)
-  int pw, kw, ph, kh;        // crop sizes and their exponents
-  const double* twiddles;    // (re, im) pairs of the one table, n = max(pw, ph)
-  int rowTwiddleStep;        // max(pw, ph) / pw: stride into the table for rows
-  int colTwiddleStep;        // max(pw, ph) / ph: stride for columns
-  const int* revW;           // bit reversal of kw bits, pw entries
-  const int* revH;           // bit reversal of kh bits, ph entries
-  const int* columns;        // frequencies v to transform, a multiple of lanes
+  const std::uint8_t* data;      // input image
+  int height;                    // H; crop row r is stored row H - 1 - r
+  std::ptrdiff_t stride;         // RowStride(W)
+  int pw, kw, ph, kh;            // crop sizes and their exponents
+  const double* twiddles;        // (re, im) pairs of the one table, n = max(pw, ph)
+  int rowTwiddleStep;            // max(pw, ph) / pw: stride into the table for rows
+  int colTwiddleStep;            // max(pw, ph) / ph: stride for columns
+  const int* revW;               // bit reversal of kw bits, pw entries
+  const int* revH;               // bit reversal of kh bits, ph entries
+  const int* columns;            // frequencies v to transform, a multiple of lanes
+  const int* columnSources;      // revW[columns[i]]: where each lies in a row result
+  const unsigned char* wantedW;  // per position of a row result: is it read
+  const unsigned char* wantedH;  // per position of a column result: is it read
   int columnCount;
-  const int* rowsU;  // frequencies u whose bytes are written
+  const int* rowsU;       // frequencies u whose bytes are written
+  const int* rowSources;  // revH[rowsU[i]]: where each lies in a column result
   int rowCount;
   double* spread;            // room for the twiddles spread over the lanes
+  double* pixels;            // one group of rows as doubles: pw vectors of lanes
   double* rowWork;           // one group of row transforms: pw elements
   double* columnWork;        // columnCount / lanes groups of ph elements
   std::uint8_t* spectrum;    // Ph stored rows of RowStride(Pw) bytes

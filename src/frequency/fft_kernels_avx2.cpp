@@ -25,6 +25,7 @@ struct Ops {
   static constexpr int kLanes = 4;
   ZORV_KERNEL static V Load(const double* p) { return _mm256_loadu_pd(p); }
   ZORV_KERNEL static void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
+  ZORV_KERNEL static V Zero() { return _mm256_setzero_pd(); }
   ZORV_KERNEL static V Add(V a, V b) { return _mm256_add_pd(a, b); }
   ZORV_KERNEL static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
   ZORV_KERNEL static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
@@ -47,11 +48,7 @@ struct Ops {
       x[l] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
     }
     Transpose(x);
-    const V zero = _mm256_setzero_pd();
-    for (int j = 0; j < 4; ++j) {
-      _mm256_storeu_pd(out + j * 8, x[j]);
-      _mm256_storeu_pd(out + j * 8 + 4, zero);
-    }
+    for (int j = 0; j < 4; ++j) _mm256_storeu_pd(out + j * 4, x[j]);
   }
   ZORV_KERNEL static void Bytes(V re, V im, int* out) {
     const V sum = _mm256_add_pd(_mm256_mul_pd(re, re), _mm256_mul_pd(im, im));
@@ -73,7 +70,8 @@ ZORV_KERNEL void SpectrumKernelAvx2(const SpectrumJob& job) {
 
 #if defined(ZORV_HAVE_AVX2_RINGS)
 // Per lane: y = (ph - 1) - (ph / 2 - r * sin), x = r * cos + pw / 2, each
-// truncated, p = y * pw + x; a position outside the spectrum adds 0.
+// truncated, p = y * pw + x; a position outside the spectrum adds 0 and is
+// not read.
 ZORV_KERNEL void RingSumsAvx2(const std::uint8_t* spectrum, int pw, int ph, const double* sines,
                               const double* cosines, int first, int last, int* sums) {
   const __m256d lastRow = _mm256_set1_pd(static_cast<double>(ph - 1));
@@ -82,12 +80,12 @@ ZORV_KERNEL void RingSumsAvx2(const std::uint8_t* spectrum, int pw, int ph, cons
   const __m128i width = _mm_set1_epi32(pw);
   const __m128i values = _mm_set1_epi32(pw * ph);
   const __m128i minusOne = _mm_set1_epi32(-1);
-  // Lanes outside the spectrum read the centre, which is always written, and
-  // add nothing.
-  const __m128i centre = _mm_set1_epi32((ph / 2 - (ph >= 2 ? 1 : 0)) * pw + pw / 2);
   for (int radius = first; radius <= last; ++radius) {
     const __m256d r = _mm256_set1_pd(static_cast<double>(radius));
-    int sum = 0;
+    // The positions first, four at a time, -1 for a position outside the
+    // spectrum; then a plain sum over them.
+    alignas(16) int pos[360];
+    __m128i outside = _mm_setzero_si128();
     for (int j = 0; j < 360; j += 4) {
       const __m256d yd = _mm256_sub_pd(
           lastRow, _mm256_sub_pd(halfH, _mm256_mul_pd(r, _mm256_loadu_pd(sines + j))));
@@ -96,10 +94,15 @@ ZORV_KERNEL void RingSumsAvx2(const std::uint8_t* spectrum, int pw, int ph, cons
           _mm_add_epi32(_mm_mullo_epi32(_mm256_cvttpd_epi32(yd), width), _mm256_cvttpd_epi32(xd));
       const __m128i inside =
           _mm_and_si128(_mm_cmpgt_epi32(p, minusOne), _mm_cmpgt_epi32(values, p));
-      alignas(16) int pos[4], keep[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(pos), _mm_blendv_epi8(centre, p, inside));
-      _mm_store_si128(reinterpret_cast<__m128i*>(keep), inside);
-      for (int l = 0; l < 4; ++l) sum += spectrum[pos[l]] & keep[l];
+      outside = _mm_or_si128(outside, _mm_xor_si128(inside, minusOne));
+      _mm_store_si128(reinterpret_cast<__m128i*>(pos + j), _mm_blendv_epi8(minusOne, p, inside));
+    }
+    int sum = 0;
+    if (_mm_movemask_epi8(outside) == 0) {
+      for (int j = 0; j < 360; ++j) sum += spectrum[pos[j]];
+    } else {
+      for (int j = 0; j < 360; ++j)
+        if (pos[j] >= 0) sum += spectrum[pos[j]];
     }
     sums[radius] = sum;
   }

@@ -15,13 +15,13 @@ struct Ops {
   static constexpr int kLanes = 1;
   static V Load(const double* p) { return *p; }
   static void Store(double* p, V v) { *p = v; }
+  static V Zero() { return 0.0; }
   static V Add(V a, V b) { return a + b; }
   static V Sub(V a, V b) { return a - b; }
   static V Mul(V a, V b) { return a * b; }
   static void Transpose(V*) {}
   static void LoadPixels(const std::uint8_t* const* rows, int n, double* out) {
     out[0] = static_cast<double>(rows[0][n]);
-    out[1] = 0.0;
   }
   static void Bytes(V re, V im, int* out) {
     const double re2 = re * re;

@@ -17,6 +17,7 @@ struct Ops {
   static constexpr int kLanes = 2;
   static V Load(const double* p) { return _mm_loadu_pd(p); }
   static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
+  static V Zero() { return _mm_setzero_pd(); }
   static V Add(V a, V b) { return _mm_add_pd(a, b); }
   static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
   static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
@@ -26,15 +27,12 @@ struct Ops {
     x[0] = lo;
     x[1] = hi;
   }
-  // Columns n and n + 1 of both rows: out = re(n), im(n), re(n+1), im(n+1).
+  // Columns n and n + 1 of both rows: out = column n, column n + 1.
   static void LoadPixels(const std::uint8_t* const* rows, int n, double* out) {
     const V a = _mm_set_pd(rows[0][n + 1], rows[0][n]);
     const V b = _mm_set_pd(rows[1][n + 1], rows[1][n]);
-    const V zero = _mm_setzero_pd();
     _mm_storeu_pd(out, _mm_unpacklo_pd(a, b));
-    _mm_storeu_pd(out + 2, zero);
-    _mm_storeu_pd(out + 4, _mm_unpackhi_pd(a, b));
-    _mm_storeu_pd(out + 6, zero);
+    _mm_storeu_pd(out + 2, _mm_unpackhi_pd(a, b));
   }
   static void Bytes(V re, V im, int* out) {
     const V sum = _mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im));

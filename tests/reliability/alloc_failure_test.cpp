@@ -3,12 +3,14 @@
 // 0, let no exception out and release everything it obtained.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "reliability/counting_new.h"
+#include "reliability/scratch_dir.h"
 #include "support/test_image.h"
 #include "zorv.h"
 
@@ -49,6 +51,7 @@ TEST_P(AllocFailure, EachFailedAllocationGivesZeroAndLeaksNothing) {
     for (long k = 1; k <= dry.allocations; ++k) ks.push_back(k);
   } else {
     ks = {1, (dry.allocations + 1) / 2, dry.allocations};
+    ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
   }
   for (const long k : ks) {
     BeginCounting(k);
@@ -89,5 +92,22 @@ INSTANTIATE_TEST_SUITE_P(Reliability, AllocFailure,
                                            AllocCase{"Zorv4_37x70", 37, 70, true, CallZorv4},
                                            AllocCase{"Zorv4_256", 256, 256, false, CallZorv4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// SaveBitmap holds its headers and palette on the stack: with every heap
+// allocation failing it still writes the whole file, and it asks for none.
+TEST(AllocFailure, SaveBitmapNeedsNoHeap) {
+  const TestImage img = zorv_test::Random(37, 29, 5, 0, 255);
+  const zorv_test::ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.File("noheap.bmp");
+  for (const int flip : {0, 1}) {
+    BeginCounting(1);
+    const int result = SaveBitmap(img.data(), path.c_str(), flip, img.width, img.height);
+    const AllocWindow w = EndCounting();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(w.allocations, 0) << "flip " << flip;
+    EXPECT_EQ(zorv_test::ReadAll(path).size(), 1078u + img.bytes.size()) << "flip " << flip;
+  }
+}
 
 }  // namespace

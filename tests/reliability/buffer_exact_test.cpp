@@ -13,6 +13,7 @@
 #include "reliability/export_calls.h"
 #include "reliability/fault_report.h"
 #include "reliability/guarded_memory.h"
+#include "reliability/scratch_dir.h"
 #include "zorv.h"
 
 namespace {
@@ -53,6 +54,9 @@ void Paint(std::uint8_t* bytes, int w, int h, std::uint8_t fill, std::uint32_t s
 
 TEST(BufferExact, EveryExportStaysInsideTheBufferAndIgnoresFillBytes) {
   FaultReport::Install();
+  const zorv_test::ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string plainFile = dir.File("plain.bmp"), guardedFile = dir.File("guarded.bmp");
   const std::uint8_t fills[] = {0, 255};
   const GuardedBuffer::Edge edges[] = {GuardedBuffer::Edge::kTail, GuardedBuffer::Edge::kHead};
   std::uint32_t seed = 0;
@@ -73,8 +77,21 @@ TEST(BufferExact, EveryExportStaysInsideTheBufferAndIgnoresFillBytes) {
         FaultReport::Set("%dx%d fill %d, buffer %s a guard page", s.w, s.h, fill,
                          edge == GuardedBuffer::Edge::kTail ? "ending at" : "starting after");
         const std::vector<int> got = AllResults(buf.data(), s.w, s.h);
+        // SaveBitmap copies the fill bytes: the file must equal the one written
+        // from a heap copy with the same bytes, and be exactly as long as the
+        // headers and rows. (write(2) does not fault on an unreadable page, it
+        // stops short, so the length is what shows a read past the buffer.)
+        std::vector<std::vector<std::uint8_t>> files;
+        for (const int flip : {0, 1})
+          files.push_back(zorv_test::SaveAndRead(buf.data(), guardedFile, flip, s.w, s.h));
         buf.Unseal();
         ASSERT_EQ(got, expected) << s.w << "x" << s.h << " fill " << int(fill);
+        const std::vector<std::uint8_t> same(buf.data(), buf.data() + bytes);
+        for (const int flip : {0, 1}) {
+          ASSERT_EQ(files[flip].size(), 1078 + bytes) << s.w << "x" << s.h << " flip " << flip;
+          ASSERT_TRUE(files[flip] == zorv_test::SaveAndRead(same.data(), plainFile, flip, s.w, s.h))
+              << s.w << "x" << s.h << " flip " << flip << " fill " << int(fill);
+        }
       }
     }
   }
@@ -106,6 +123,25 @@ TEST(BufferExact, RejectedArgumentsReadNothing) {
     EXPECT_EQ(PreZorv(data, r.w, r.h), 0) << r.w << "x" << r.h;
     EXPECT_EQ(Zorv4(data, r.w, r.h), 0) << r.w << "x" << r.h;
     EXPECT_EQ(zorv_test::RejectedMeasures(data, r.w, r.h, r.threshold), "") << r.w << "x" << r.h;
+  }
+  // SaveBitmap: a zero size writes headers only, a negative one no file.
+  const zorv_test::ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (const Rejected& r : sizes) {
+    FaultReport::Set("SaveBitmap at %dx%d", r.w, r.h);
+    bool exists = false;
+    const std::string path = dir.File("rejected.bmp");
+    for (const int flip : {0, 1}) {
+      int result = -1;
+      zorv_test::SaveAndRead(data, path, flip, r.w, r.h, &result);
+      const std::vector<std::uint8_t> file = zorv_test::ReadAll(path, &exists);
+      EXPECT_EQ(result, 0);
+      if (r.w < 0 || r.h < 0) {
+        EXPECT_FALSE(exists) << r.w << "x" << r.h;
+      } else {
+        EXPECT_EQ(file.size(), 1078u) << r.w << "x" << r.h;
+      }
+    }
   }
   for (const Rejected& r : thresholds) {
     FaultReport::Set("rejected threshold %d at %dx%d", r.threshold, r.w, r.h);

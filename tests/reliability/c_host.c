@@ -9,10 +9,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 typedef int (*ImageFn)(const unsigned char*, int, int);
 typedef void (*ArmFn)(long, int);
 typedef long (*DisarmFn)(void);
+typedef int (*SaveFn)(const unsigned char*, const char*, int, int, int);
 
 enum { kWidth = 37, kHeight = 29, kStride = 40, kMaxK = 64 };
 
@@ -59,6 +61,33 @@ int main(int argc, char** argv) {
     }
     /* Nothing was broken by the failures. */
     if (measures[i](g_image, kWidth, kHeight) != normal) ++failures;
+  }
+  /* SaveBitmap needs no heap: with every allocation failing the file is whole. */
+  {
+    SaveFn save = (SaveFn)(size_t)dlsym(lib, "SaveBitmap");
+    char path[64];
+    FILE* f;
+    long length = -1;
+    if (!save) {
+      fprintf(stderr, "SaveBitmap missing\n");
+      ++failures;
+    } else {
+      snprintf(path, sizeof path, "/tmp/zorv-c-host-%ld.bmp", (long)getpid());
+      arm(1, 1);
+      save(g_image, path, 1, kWidth, kHeight);
+      disarm();
+      f = fopen(path, "rb");
+      if (f) {
+        fseek(f, 0, SEEK_END);
+        length = ftell(f);
+        fclose(f);
+      }
+      remove(path);
+      if (length != 1078 + kHeight * kStride) {
+        fprintf(stderr, "SaveBitmap under failing malloc wrote %ld bytes\n", length);
+        ++failures;
+      }
+    }
   }
   dlclose(lib);
   if (contained == 0) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "reliability/scratch_dir.h"
 #include "support/test_image.h"
 
 namespace {
@@ -14,9 +16,11 @@ namespace {
 using PreFn = int (*)(const unsigned char*, int, int);
 using CoverFn = int (*)(const unsigned char*, int, int, int);
 using PairFn = int (*)(const unsigned char*, int*, int*, int, int, int);
+using SaveFn = int (*)(const unsigned char*, const char*, int, int, int);
 
-// One cycle: load, resolve, call every export, unload.
-std::vector<int> Cycle(const zorv_test::TestImage& img) {
+// One cycle: load, resolve, call every export, unload. The result holds the
+// measures and then the bytes of the file SaveBitmap wrote.
+std::vector<int> Cycle(const zorv_test::TestImage& img, const std::string& path) {
   void* lib = dlopen(ZORV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
     ADD_FAILURE() << dlerror();
@@ -27,8 +31,9 @@ std::vector<int> Cycle(const zorv_test::TestImage& img) {
   const auto centroid = reinterpret_cast<PairFn>(dlsym(lib, "Zorv2"));
   const auto gray = reinterpret_cast<PairFn>(dlsym(lib, "Zorv3"));
   const auto ring = reinterpret_cast<PreFn>(dlsym(lib, "Zorv4"));
+  const auto save = reinterpret_cast<SaveFn>(dlsym(lib, "SaveBitmap"));
   std::vector<int> r;
-  if (pre && cover && centroid && gray && ring) {
+  if (pre && cover && centroid && gray && ring && save) {
     const int t = pre(img.data(), img.width, img.height);
     int a = 0, b = 0, c = 0, d = 0;
     r = {t,
@@ -38,7 +43,10 @@ std::vector<int> Cycle(const zorv_test::TestImage& img) {
          b,
          gray(img.data(), &c, &d, img.width, img.height, t),
          c,
-         d};
+         d,
+         ring(img.data(), img.width, img.height),
+         save(img.data(), path.c_str(), 0, img.width, img.height)};
+    for (const std::uint8_t byte : zorv_test::ReadAll(path)) r.push_back(byte);
   } else {
     ADD_FAILURE() << "an export is missing";
   }
@@ -48,12 +56,15 @@ std::vector<int> Cycle(const zorv_test::TestImage& img) {
 
 TEST(LoadUnload, ThousandCyclesGiveTheSameResultsAndUnloadCleanly) {
   const zorv_test::TestImage img = zorv_test::Random(61, 47, 3, 0, 255);
+  const zorv_test::ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.File("cycle.bmp");
   ASSERT_EQ(dlopen(ZORV_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
       << "the test must not be linked against the library";
-  const std::vector<int> first = Cycle(img);
-  ASSERT_FALSE(first.empty());
+  const std::vector<int> first = Cycle(img, path);
+  ASSERT_EQ(first.size(), 10u + 1078u + 47u * 64u) << "the file was not written";
   for (int i = 1; i < 1000; ++i) {
-    ASSERT_EQ(Cycle(img), first) << "cycle " << i;
+    ASSERT_EQ(Cycle(img, path), first) << "cycle " << i;
     void* still = dlopen(ZORV_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
     if (still) {
       dlclose(still);

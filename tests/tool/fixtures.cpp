@@ -1,5 +1,6 @@
 #include "tool/fixtures.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -238,11 +239,29 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+namespace {
+
+// Removes every folder TempFolder made once all tests have run.
+class TempFolders : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    for (const auto& dir : made) std::filesystem::remove_all(dir, ec);
+  }
+  std::vector<std::filesystem::path> made;
+};
+
+TempFolders* const kTempFolders =
+    static_cast<TempFolders*>(::testing::AddGlobalTestEnvironment(new TempFolders));
+
+}  // namespace
+
 std::string TempFolder(const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("zorv-tool-test-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  kTempFolders->made.push_back(dir);
   return dir.string();
 }
 

@@ -7,8 +7,17 @@
 #include "cli/commands.h"
 #include "zorv_tool_version.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
   using namespace zorv_tool;
+#if defined(_WIN32)
+  // CSV rows end in CRLF already; text mode would make that CR CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   if (argc < 2) {
     std::cerr << MainUsage();
     return kExitUsage;

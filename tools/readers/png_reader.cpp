@@ -87,6 +87,13 @@ int Decode(PngJob* job, png_structp png, png_infop info) {
     std::snprintf(job->error, sizeof job->error, "unsupported PNG pixel layout");
     return 1;
   }
+  // Deflate expands at most about 1032 times, so a short file cannot hold a
+  // large picture: refuse it before allocating the picture.
+  if ((rowBytes + 1) * static_cast<png_size_t>(height) > job->size * 1032 + 4096) {
+    std::snprintf(job->error, sizeof job->error, "truncated: too little data for %lux%lu",
+                  static_cast<unsigned long>(width), static_cast<unsigned long>(height));
+    return 1;
+  }
   try {
     job->pixels->resize(rowBytes * height);
     job->rows->resize(height);

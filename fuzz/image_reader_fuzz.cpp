@@ -1,0 +1,46 @@
+// Fuzz target for one of the tool's image decoders, chosen at build time by
+// ZORV_FUZZ_DECODER (DecodeBmp, DecodePnm, DecodePng or DecodeTiff). Every
+// input must either be refused with a reason or give a picture whose sizes
+// and pixel count agree with each other and with the limit; a decoded
+// picture must also convert to the library's buffer and measure.
+#include <cstddef>
+#include <cstdint>
+
+#include "image/gray_picture.h"
+#include "readers/readers.h"
+#include "zorv.h"
+
+namespace {
+
+void Require(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// Small enough that a lying header cannot make a legitimate giant allocation
+// look like a fault under -malloc_limit_mb.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 22;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zorv_tool::ReadLimits limits;
+  limits.maxPixels = kMaxPixels;
+  zorv_tool::Picture picture;
+  const zorv_tool::DecodeStatus status = zorv_tool::ZORV_FUZZ_DECODER(data, size, limits, picture);
+  if (!status.ok) {
+    Require(!status.error.empty());
+    return 0;
+  }
+  Require(picture.width >= 1 && picture.height >= 1);
+  Require(static_cast<std::int64_t>(picture.width) * picture.height <= kMaxPixels);
+  Require(picture.gray.size() == static_cast<std::size_t>(picture.width) * picture.height);
+  if (picture.gray.size() <= 65536) {
+    const zorv_tool::PixelBuffer buffer =
+        zorv_tool::ToBuffer(picture, zorv_tool::RowOrder::kBottomUp);
+    Require(buffer.bytes.size() == static_cast<std::size_t>(buffer.height) * buffer.stride);
+    const int t = PreZorv(buffer.data(), buffer.width, buffer.height);
+    Require(t >= 0 && t <= 255);
+    Require(Zorv1(buffer.data(), buffer.width, buffer.height, t) <= 100);
+  }
+  return 0;
+}
