@@ -128,7 +128,7 @@ ZORV_API int ZORV_CALL Zorv4(const unsigned char* data, int width, int height);
  * on one path at the same time the second writes nothing.
  * Always returns 0. Nothing is created or changed when the file cannot be
  * opened or locked, for a negative width or height, a null fileName, a null
- * data with a positive size, or a file larger than 4 GiB.
+ * data with a positive size, or a file of 4 GiB or more.
  */
 ZORV_API int ZORV_CALL SaveBitmap(const unsigned char* data, const char* fileName, int flip,
                                   int width, int height);

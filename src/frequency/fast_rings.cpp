@@ -50,7 +50,8 @@ int TableRingSum(const std::uint8_t* spectrum, int pw, int ph, int radius, const
 
 }  // namespace
 
-RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph, SimdPath path) {
+RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph,
+                              [[maybe_unused]] SimdPath path) {
   RingTable table;
   FillRingTable(table);
   int sums[kLargestScanned + 1];

@@ -81,11 +81,14 @@ Layout LayoutFor(int pw, int ph, int lanes, SpectrumExtent extent) {
   l.spread = RoundUp(2 * half, to);  // after the twiddles
   // One lane reads the twiddles where they are: its spread table would be a copy.
   l.pixels = l.spread + (lanes > 1 ? RoundUp(half * 2 * lanes, to) : 0);
-  l.rowWork = l.pixels + RoundUp(static_cast<std::size_t>(pw) * lanes, to);  // spread twiddles
-  l.columnWork = l.rowWork + RoundUp(static_cast<std::size_t>(pw) * 2 * lanes, to);  // a row group
+  // The interleaved pixels of one row group, in bytes; one lane needs none.
+  l.rowWork =
+      l.pixels + (lanes > 1 ? RoundUp((static_cast<std::size_t>(pw) * lanes + 7) / 8, to) : 0);
+  l.columnWork = l.rowWork + RoundUp(static_cast<std::size_t>(pw) * 2 * lanes, to);  // row group
   l.doubles = l.columnWork + static_cast<std::size_t>(l.columns) * ph * 2  // column groups
               + (to > 1 ? to : 0);                                         // room to align
-  l.ints = static_cast<std::size_t>(pw) + ph + 2 * static_cast<std::size_t>(l.columns) + l.rows +
+  l.ints = static_cast<std::size_t>(pw) + ph + 2 * static_cast<std::size_t>(l.columns) +
+           2 * static_cast<std::size_t>(l.rows) +
            (static_cast<std::size_t>(pw) + ph + sizeof(int) - 1) / sizeof(int);  // wanted flags
   return l;
 }
@@ -177,7 +180,7 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
   job.rowTwiddleStep = maxN / pw;
   job.colTwiddleStep = maxN / ph;
   job.spread = lanes > 1 ? twiddles + layout.spread : twiddles;
-  job.pixels = twiddles + layout.pixels;
+  job.pixels = reinterpret_cast<std::uint8_t*>(twiddles + layout.pixels);
   job.rowWork = twiddles + layout.rowWork;
   job.columnWork = twiddles + layout.columnWork;
 
@@ -203,7 +206,13 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
     columnSources[i] = revW[columns[i]];
     wantedW[columnSources[i]] = 1;
   }
-  for (int i = 0; i < layout.rows; ++i) wantedH[revH[rowsU[i]]] = 1;
+  int* rowSources = reinterpret_cast<int*>(wantedH + ph + (4 - (pw + ph) % 4) % 4);
+  for (int i = 0; i < layout.rows; ++i) {
+    const int u = rowsU[i];
+    rowSources[i] = revH[u];
+    wantedH[rowSources[i]] = 1;
+  }
+  job.rowSources = rowSources;
   job.columnSources = columnSources;
   job.wantedW = wantedW;
   job.wantedH = wantedH;

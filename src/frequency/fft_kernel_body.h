@@ -7,10 +7,10 @@
 // attributes (empty for the baseline files).
 //
 // Ops provides: V, kLanes, Load, Store, Zero, Add, Sub, Mul, Transpose(V*)
-// for a kLanes x kLanes block, LoadPixels(rows, n, out) for columns n ..
-// n + kLanes - 1 of kLanes rows (one vector of rows per column, exact
-// doubles) and Bytes(re, im, int*) for the clamped, truncated magnitude / 100
-// of each lane.
+// for a kLanes x kLanes block, InterleaveRows(rows, n, out) to put the n
+// pixels of kLanes rows column by column, Pixel(p) for the kLanes pixels at p
+// as exact doubles, and Bytes(re, im, int*) for the clamped, truncated
+// magnitude / 100 of each lane.
 #ifndef ZORV_FREQUENCY_FFT_KERNEL_BODY_H
 #define ZORV_FREQUENCY_FFT_KERNEL_BODY_H
 
@@ -96,8 +96,9 @@ ZORV_KERNEL inline void FourPointEnds(double* p, const double* w1) {
 // twiddle k * 2^s of the transform's own table, which is entry k * 2^s * step
 // of the shared one. `wanted` (one flag per bit-reversed output position)
 // lets the last pass skip outputs that no byte needs.
+template <class Cursor>
 ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int step,
-                               int firstStage, const unsigned char* wanted) {
+                               int firstStage, const unsigned char* wanted, Cursor& cursor) {
   const std::ptrdiff_t n = std::ptrdiff_t{1} << log2n;
   int s = firstStage;
   for (; s + 1 < log2n; s += 2) {
@@ -111,15 +112,19 @@ ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int
           FourPoint<true>(block, 1, spread, w1, spread);
         else
           FourPointEnds(block, w1);
+        cursor.Step();
       }
       continue;
     }
     for (std::ptrdiff_t base = 0; base < n; base += 4 * q) {
       double* block = buf + base * kElement;
       FourPoint<true>(block, q, spread, spread + q * twStep * kElement, spread);
-      for (std::ptrdiff_t k = 1; k < q; ++k)
+      cursor.Step();
+      for (std::ptrdiff_t k = 1; k < q; ++k) {
         FourPoint<false>(block + k * kElement, q, spread + k * twStep * kElement,
                          spread + (k + q) * twStep * kElement, spread + 2 * k * twStep * kElement);
+        cursor.Step();
+      }
     }
   }
   if (s < log2n) {  // one stage left: every block of 2 has only twiddle 0
@@ -128,6 +133,7 @@ ZORV_KERNEL inline void Stages(double* buf, int log2n, const double* spread, int
       Pair<true>(u, v, spread);
       StoreElement(buf + base * kElement, u);
       StoreElement(buf + (base + 1) * kElement, v);
+      cursor.Step();
     }
   }
 }
@@ -139,18 +145,18 @@ ZORV_KERNEL inline Element RealTimesTwiddle(Ops::V d, const double* w) {
 }
 
 // Stages 0 and 1 of the row transforms straight from the pixels (`pixels`:
-// one vector of rows per column). The inputs are real, and so are the sums of
+// the rows interleaved column by column). The inputs are real, and so are the sums of
 // stage 0 and the sums of the first half in stage 1; their imaginary parts
 // are exactly 0 and the products with them drop out. Needs n >= 4.
-ZORV_KERNEL inline void RealFirstPass(const double* pixels, double* buf, int log2n,
+ZORV_KERNEL inline void RealFirstPass(const std::uint8_t* pixels, double* buf, int log2n,
                                       const double* spread, int step) {
   using V = Ops::V;
   const std::ptrdiff_t q = (std::ptrdiff_t{1} << log2n) / 4;
   const V zero = Ops::Zero();
   for (std::ptrdiff_t k = 0; k < q; ++k) {
-    const V x0 = Ops::Load(pixels + k * kLanes), x1 = Ops::Load(pixels + (k + q) * kLanes);
-    const V x2 = Ops::Load(pixels + (k + 2 * q) * kLanes);
-    const V x3 = Ops::Load(pixels + (k + 3 * q) * kLanes);
+    const V x0 = Ops::Pixel(pixels + k * kLanes), x1 = Ops::Pixel(pixels + (k + q) * kLanes);
+    const V x2 = Ops::Pixel(pixels + (k + 2 * q) * kLanes);
+    const V x3 = Ops::Pixel(pixels + (k + 3 * q) * kLanes);
     const double* w0 = spread + k * step * kElement;
     const double* w1 = spread + (k + q) * step * kElement;
     const double* w2 = spread + 2 * k * step * kElement;
@@ -171,6 +177,11 @@ ZORV_KERNEL inline void RealFirstPass(const double* pixels, double* buf, int log
   }
 }
 
+// Stages with nothing between the butterflies.
+struct NoCursor {
+  void Step() {}
+};
+
 // Rows in groups of kLanes, then the wanted columns in groups of kLanes; the
 // bit-reversed gather of the rows is folded into the transposition that
 // hands their results to the columns.
@@ -179,22 +190,26 @@ ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
   const int maxN = job.pw > job.ph ? job.pw : job.ph;
   if (job.spread != job.twiddles) SpreadTwiddles(job.twiddles, maxN / 2, job.spread);
   const int groups = job.columnCount / kLanes;
+  NoCursor none;
 
   for (int r0 = 0; r0 < job.ph; r0 += kLanes) {
     const std::uint8_t* rows[kLanes];
     for (int l = 0; l < kLanes; ++l)
       rows[l] = job.data + (static_cast<std::ptrdiff_t>(job.height) - 1 - (r0 + l)) * job.stride;
-    for (int n = 0; n < job.pw; n += kLanes)
-      Ops::LoadPixels(rows, n, job.pixels + static_cast<std::ptrdiff_t>(n) * kLanes);
+    // One lane reads its row where it is.
+    const std::uint8_t* pixels = rows[0];
+    if (kLanes > 1) {
+      Ops::InterleaveRows(rows, job.pw, job.pixels);
+      pixels = job.pixels;
+    }
     if (job.kw >= 2) {
-      RealFirstPass(job.pixels, job.rowWork, job.kw, job.spread, job.rowTwiddleStep);
-      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 2, job.wantedW);
+      RealFirstPass(pixels, job.rowWork, job.kw, job.spread, job.rowTwiddleStep);
+      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 2, job.wantedW, none);
     } else {
       for (int n = 0; n < job.pw; ++n)
-        StoreElement(
-            job.rowWork + static_cast<std::ptrdiff_t>(n) * kElement,
-            Element{Ops::Load(job.pixels + static_cast<std::ptrdiff_t>(n) * kLanes), Ops::Zero()});
-      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 0, job.wantedW);
+        StoreElement(job.rowWork + static_cast<std::ptrdiff_t>(n) * kElement,
+                     Element{Ops::Pixel(pixels + n * kLanes), Ops::Zero()});
+      Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 0, job.wantedW, none);
     }
 
     for (int g = 0; g < groups; ++g) {
@@ -218,17 +233,17 @@ ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
   const int halfW = job.pw / 2, halfH = job.ph / 2;
   for (int g = 0; g < groups; ++g) {
     double* buf = job.columnWork + static_cast<std::ptrdiff_t>(g) * job.ph * kElement;
-    Stages(buf, job.kh, job.spread, job.colTwiddleStep, 0, job.wantedH);
+    Stages(buf, job.kh, job.spread, job.colTwiddleStep, 0, job.wantedH, none);
     int columnOf[kLanes];
     for (int l = 0; l < kLanes; ++l) {
       const int v = job.columns[g * kLanes + l];
       columnOf[l] = v < halfW ? v + halfW : v - halfW;
     }
     for (int i = 0; i < job.rowCount; ++i) {
-      const int u = job.rowsU[i];
-      const double* src = buf + static_cast<std::ptrdiff_t>(job.revH[u]) * kElement;
+      const double* src = buf + static_cast<std::ptrdiff_t>(job.rowSources[i]) * kElement;
       int bytes[kLanes];
       Ops::Bytes(Ops::Load(src), Ops::Load(src + kLanes), bytes);
+      const int u = job.rowsU[i];
       const int rowIndex = u < halfH ? u + halfH : u - halfH;
       std::uint8_t* out = job.spectrum + (job.ph - 1 - rowIndex) * job.outStride;
       for (int l = 0; l < kLanes; ++l) out[columnOf[l]] = static_cast<std::uint8_t>(bytes[l]);

@@ -28,10 +28,11 @@ struct SpectrumJob {
   const unsigned char* wantedW;  // per position of a row result: is it read
   const unsigned char* wantedH;  // per position of a column result: is it read
   int columnCount;
-  const int* rowsU;  // frequencies u whose bytes are written
+  const int* rowsU;       // frequencies u whose bytes are written
+  const int* rowSources;  // revH[rowsU[i]]: where each lies in a column result
   int rowCount;
   double* spread;            // room for the twiddles spread over the lanes
-  double* pixels;            // one group of rows as doubles: pw vectors of lanes
+  std::uint8_t* pixels;      // one group of rows interleaved: pw * lanes bytes
   double* rowWork;           // one group of row transforms: pw elements
   double* columnWork;        // columnCount / lanes groups of ph elements
   std::uint8_t* spectrum;    // Ph stored rows of RowStride(Pw) bytes

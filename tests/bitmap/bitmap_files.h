@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/bitmap.h"
+#include "support/test_image.h"
+#include "zorv.h"
+
 namespace zorv_test {
 
 namespace fs = std::filesystem;
@@ -77,6 +81,30 @@ inline std::vector<Bytes> DecodePicture(const Bytes& file) {
     picture.push_back(line);
   }
   return picture;
+}
+
+// The file SaveBitmap should produce, assembled here from the stored rows.
+struct Writer {
+  zorv_test::TestImage image;
+  int flip;
+  Bytes expected;
+};
+
+inline Writer MakeWriter(int width, int height, int flip, std::uint32_t seed) {
+  Writer w{zorv_test::Random(width, height, seed), flip, {}};
+  const auto h = zorv::BitmapHeaders(width, height);
+  w.expected.assign(h.begin(), h.end());
+  const std::size_t stride = zorv_test::Stride(width);
+  for (int i = 0; i < height; ++i) {
+    const int y = flip ? height - 1 - i : i;
+    const auto row = w.image.bytes.begin() + static_cast<std::ptrdiff_t>(y * stride);
+    w.expected.insert(w.expected.end(), row, row + static_cast<std::ptrdiff_t>(stride));
+  }
+  return w;
+}
+
+inline void Save(const Writer& w, const std::string& path) {
+  SaveBitmap(w.image.data(), path.c_str(), w.flip, w.image.width, w.image.height);
 }
 
 }  // namespace zorv_test

@@ -46,6 +46,11 @@ struct SizeCase {
   Bytes bfSize, biWidth, biHeight;
 };
 
+// Parameters print by name (the raw bytes would include padding).
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class HeaderSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(HeaderSizes, SizeFieldsLittleEndianRestFixed) {

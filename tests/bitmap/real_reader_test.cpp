@@ -65,6 +65,11 @@ struct ReaderCase {
   int width, height, flip;
 };
 
+// Parameters print by name (the raw bytes would include padding).
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class RealReader : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(RealReader, PillowSeesThePictureUpright) {

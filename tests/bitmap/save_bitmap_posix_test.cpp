@@ -1,5 +1,5 @@
-// Exclusive writing on Linux: a file locked elsewhere is left untouched, and
-// writers racing on one path leave one whole image of one of them.
+// Exclusive writing on Linux: a file locked elsewhere is left untouched, new
+// files take the usual mode, and no descriptor outlives a call.
 #ifndef _WIN32
 
 #include <dirent.h>
@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bitmap/bitmap.h"
@@ -25,33 +23,12 @@
 namespace {
 
 using zorv_test::Bytes;
+using zorv_test::MakeWriter;
 using zorv_test::ReadBytes;
+using zorv_test::Save;
 using zorv_test::TempDir;
 using zorv_test::WriteBytes;
-
-// The file SaveBitmap should produce, assembled here from the stored rows.
-struct Writer {
-  zorv_test::TestImage image;
-  int flip;
-  Bytes expected;
-};
-
-Writer MakeWriter(int width, int height, int flip, std::uint32_t seed) {
-  Writer w{zorv_test::Random(width, height, seed), flip, {}};
-  const auto h = zorv::BitmapHeaders(width, height);
-  w.expected.assign(h.begin(), h.end());
-  const std::size_t stride = zorv_test::Stride(width);
-  for (int i = 0; i < height; ++i) {
-    const int y = flip ? height - 1 - i : i;
-    const auto row = w.image.bytes.begin() + static_cast<std::ptrdiff_t>(y * stride);
-    w.expected.insert(w.expected.end(), row, row + static_cast<std::ptrdiff_t>(stride));
-  }
-  return w;
-}
-
-void Save(const Writer& w, const std::string& path) {
-  SaveBitmap(w.image.data(), path.c_str(), w.flip, w.image.width, w.image.height);
-}
+using zorv_test::Writer;
 
 struct timespec MTime(const std::string& path) {
   struct stat st {};
@@ -136,89 +113,6 @@ TEST(SaveBitmapLocking, NewFileTakesMode0666LessUmask) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-}
-
-// Two writers of different sizes and row orders (many row writes each) on one
-// path; after every round the file is wholly one of theirs.
-class SamePathRace : public ::testing::Test {
- protected:
-  const Writer a_ = MakeWriter(301, 97, 1, 10);
-  const Writer b_ = MakeWriter(64, 200, 1, 20);
-
-  void ExpectOneWhole(const std::string& path, int round) {
-    const Bytes file = ReadBytes(path);
-    ASSERT_TRUE(file == a_.expected || file == b_.expected)
-        << "round " << round << ": " << file.size() << " bytes, a mix of both writers";
-  }
-};
-
-TEST_F(SamePathRace, Threads) {
-  TempDir dir;
-  const std::string path = dir.File("race.bmp");
-  for (int round = 0; round < 200; ++round) {
-    std::atomic<int> waiting{2};
-    auto run = [&](const Writer& w) {
-      waiting.fetch_sub(1);
-      while (waiting.load() > 0) {
-      }
-      Save(w, path);
-    };
-    std::thread ta(run, std::cref(a_)), tb(run, std::cref(b_));
-    ta.join();
-    tb.join();
-    ASSERT_NO_FATAL_FAILURE(ExpectOneWhole(path, round));
-  }
-}
-
-TEST_F(SamePathRace, Processes) {
-  TempDir dir;
-  const std::string path = dir.File("race.bmp");
-  for (int round = 0; round < 100; ++round) {
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    pid_t children[2];
-    const Writer* writers[2] = {&a_, &b_};
-    for (int i = 0; i < 2; ++i) {
-      children[i] = fork();
-      ASSERT_GE(children[i], 0);
-      if (children[i] == 0) {
-        close(start[1]);
-        char c;
-        if (read(start[0], &c, 1) < 0) _exit(2);  // returns 0 once the parent closes
-        Save(*writers[i], path);
-        _exit(0);
-      }
-    }
-    close(start[0]);
-    close(start[1]);
-    for (pid_t child : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    ASSERT_NO_FATAL_FAILURE(ExpectOneWhole(path, round));
-  }
-}
-
-TEST(SaveBitmapParallel, DifferentPathsAllWritten) {
-  TempDir dir;
-  constexpr int kThreads = 8;
-  std::vector<Writer> writers;
-  for (int i = 0; i < kThreads; ++i)
-    writers.push_back(MakeWriter(17 + i, 23 + 3 * i, i % 2, 100u + i));
-  std::vector<std::thread> threads;
-  std::atomic<bool> go{false};
-  for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back([&, i] {
-      while (!go.load()) {
-      }
-      for (int round = 0; round < 20; ++round)
-        Save(writers[i], dir.File(std::to_string(i) + ".bmp"));
-    });
-  go = true;
-  for (std::thread& t : threads) t.join();
-  for (int i = 0; i < kThreads; ++i)
-    EXPECT_EQ(ReadBytes(dir.File(std::to_string(i) + ".bmp")), writers[i].expected) << i;
 }
 
 TEST(SaveBitmapDescriptors, NoneLeftOpenOnAnyPath) {

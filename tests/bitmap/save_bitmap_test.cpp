@@ -36,6 +36,11 @@ struct FileCase {
   std::vector<std::pair<int, int>> rows;
 };
 
+// Parameters print by name (the raw bytes would include padding).
+void PrintTo(const FileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SavedFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(SavedFile, HeadersThenStoredRowsWithFill) {
@@ -148,6 +153,11 @@ struct RejectedCase {
   bool nullData;
   int width, height;
 };
+
+// Parameters print by name (the raw bytes would include padding).
+void PrintTo(const RejectedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Rejected : public ::testing::TestWithParam<RejectedCase> {};
 

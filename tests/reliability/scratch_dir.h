@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,6 +22,19 @@ class ScratchDir {
   // Memory-backed /dev/shm where there is one: the sweeps write thousands of
   // small files, which a journalling disk makes slow.
   ScratchDir() {
+#ifdef _WIN32
+    // No mkdtemp on Windows: a random name, created only if it is new.
+    std::random_device rd;
+    std::error_code ec;
+    const auto base = std::filesystem::temp_directory_path(ec);
+    for (int attempt = 0; attempt < 100 && !ec; ++attempt) {
+      const auto dir = base / ("zorv-rel-" + std::to_string(rd()));
+      if (std::filesystem::create_directory(dir, ec)) {
+        path_ = dir.generic_string();
+        return;
+      }
+    }
+#else
     const char* env = std::getenv("TMPDIR");
     for (const std::string& base :
          {std::string("/dev/shm"), std::string(env && *env ? env : "/tmp")}) {
@@ -30,6 +44,7 @@ class ScratchDir {
         return;
       }
     }
+#endif
   }
   ~ScratchDir() {
     std::error_code ec;

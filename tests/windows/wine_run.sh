@@ -1,10 +1,13 @@
 #!/bin/sh
-# Runs one Windows program under Wine: wine_run.sh PREFIX PROGRAM [ARGS...].
+# Runs one Windows program under Wine: wine_run.sh BUILD_DIR PROGRAM [ARGS...].
 # Headless (no display, no Mono or Gecko), crash debugger off, quiet. The
-# prefix is created on first use; concurrent first uses wait for each other.
+# prefix lives in BUILD_DIR/wineprefix (or $WINEPREFIX) and is created on first
+# use; concurrent first uses wait for each other. Zorv.dll in BUILD_DIR is
+# found through WINEPATH by every program.
 set -eu
-prefix=$1
+build_dir=$1
 shift
+prefix=${WINEPREFIX:-$build_dir/wineprefix}
 
 wine=${ZORV_WINE:-}
 if [ -z "$wine" ]; then
@@ -19,14 +22,19 @@ fi
 
 unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
+# Drive Z: is the Unix root in every prefix.
+export WINEPATH="Z:$(printf '%s' "$build_dir" | tr / '\\')"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
-if [ ! -f "$prefix/system.reg" ]; then
-  mkdir -p "$(dirname "$prefix")"
+ready=$prefix/.zorv-ready
+if [ ! -f "$ready" ]; then
+  mkdir -p "$prefix"
   (
     flock 9
-    if [ ! -f "$prefix/system.reg" ]; then
-      "$wine" wineboot --init >/dev/null 2>&1 || true
+    if [ ! -f "$ready" ]; then
+      # The lock must not be inherited by the Wine services that stay running.
+      "$wine" wineboot --init >/dev/null 2>&1 9>&- || true
+      touch "$ready"
     fi
   ) 9>"$prefix.lock"
 fi

@@ -3,13 +3,14 @@
 
 # The exports, in the order of the public header; zorv.def is generated from
 # this list and the module checks compare against it.
-set(ZORV_EXPORT_NAMES PreZorv Zorv1 Zorv2 Zorv3 Zorv4)
-# Until the bitmap writer is in the tree the module exports the five measures.
-file(GLOB zorv_bitmap_sources ${PROJECT_SOURCE_DIR}/src/bitmap/*.cpp)
-if(zorv_bitmap_sources)
-  list(APPEND ZORV_EXPORT_NAMES SaveBitmap)
+set(ZORV_EXPORT_NAMES PreZorv Zorv1 Zorv2 Zorv3 Zorv4 SaveBitmap
+  CACHE INTERNAL "Names exported by the Zorv module")
+
+# MinGW's sin and cos are not correctly rounded near multiples of pi/2; the
+# library objects carry their own (used by the DLL and the static library).
+if(MINGW)
+  target_sources(zorv_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/accurate_trig.cpp)
 endif()
-set(ZORV_EXPORT_NAMES ${ZORV_EXPORT_NAMES} CACHE INTERNAL "Names exported by the Zorv module")
 
 function(zorv_add_module_resources target)
   if(NOT WIN32)
