@@ -81,10 +81,10 @@ Layout LayoutFor(int pw, int ph, int lanes, SpectrumExtent extent) {
   l.spread = RoundUp(2 * half, to);  // after the twiddles
   // One lane reads the twiddles where they are: its spread table would be a copy.
   l.pixels = l.spread + (lanes > 1 ? RoundUp(half * 2 * lanes, to) : 0);
-  const bool realPass = pw >= 4;  // the first row pass reads its own pixel buffer
-  l.rowWork = l.pixels + (realPass ? RoundUp(static_cast<std::size_t>(pw) * lanes, to)
-                                   : 0);  // spread twiddles
-  l.columnWork = l.rowWork + RoundUp(static_cast<std::size_t>(pw) * 2 * lanes, to);  // a row group
+  // The interleaved pixels of one row group, in bytes; one lane needs none.
+  l.rowWork =
+      l.pixels + (lanes > 1 ? RoundUp((static_cast<std::size_t>(pw) * lanes + 7) / 8, to) : 0);
+  l.columnWork = l.rowWork + RoundUp(static_cast<std::size_t>(pw) * 2 * lanes, to);  // row group
   l.doubles = l.columnWork + static_cast<std::size_t>(l.columns) * ph * 2  // column groups
               + (to > 1 ? to : 0);                                         // room to align
   l.ints = static_cast<std::size_t>(pw) + ph + 2 * static_cast<std::size_t>(l.columns) +
@@ -180,7 +180,7 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
   job.rowTwiddleStep = maxN / pw;
   job.colTwiddleStep = maxN / ph;
   job.spread = lanes > 1 ? twiddles + layout.spread : twiddles;
-  job.pixels = twiddles + layout.pixels;
+  job.pixels = reinterpret_cast<std::uint8_t*>(twiddles + layout.pixels);
   job.rowWork = twiddles + layout.rowWork;
   job.columnWork = twiddles + layout.columnWork;
 

@@ -7,10 +7,10 @@
 // attributes (empty for the baseline files).
 //
 // Ops provides: V, kLanes, Load, Store, Zero, Add, Sub, Mul, Transpose(V*)
-// for a kLanes x kLanes block, LoadPixels(rows, n, out) for columns n ..
-// n + kLanes - 1 of kLanes rows (one vector of rows per column, exact
-// doubles) and Bytes(re, im, int*) for the clamped, truncated magnitude / 100
-// of each lane.
+// for a kLanes x kLanes block, InterleaveRows(rows, n, out) to put the n
+// pixels of kLanes rows column by column, Pixel(p) for the kLanes pixels at p
+// as exact doubles, and Bytes(re, im, int*) for the clamped, truncated
+// magnitude / 100 of each lane.
 #ifndef ZORV_FREQUENCY_FFT_KERNEL_BODY_H
 #define ZORV_FREQUENCY_FFT_KERNEL_BODY_H
 
@@ -145,18 +145,18 @@ ZORV_KERNEL inline Element RealTimesTwiddle(Ops::V d, const double* w) {
 }
 
 // Stages 0 and 1 of the row transforms straight from the pixels (`pixels`:
-// one vector of rows per column). The inputs are real, and so are the sums of
+// the rows interleaved column by column). The inputs are real, and so are the sums of
 // stage 0 and the sums of the first half in stage 1; their imaginary parts
 // are exactly 0 and the products with them drop out. Needs n >= 4.
-ZORV_KERNEL inline void RealFirstPass(const double* pixels, double* buf, int log2n,
+ZORV_KERNEL inline void RealFirstPass(const std::uint8_t* pixels, double* buf, int log2n,
                                       const double* spread, int step) {
   using V = Ops::V;
   const std::ptrdiff_t q = (std::ptrdiff_t{1} << log2n) / 4;
   const V zero = Ops::Zero();
   for (std::ptrdiff_t k = 0; k < q; ++k) {
-    const V x0 = Ops::Load(pixels + k * kLanes), x1 = Ops::Load(pixels + (k + q) * kLanes);
-    const V x2 = Ops::Load(pixels + (k + 2 * q) * kLanes);
-    const V x3 = Ops::Load(pixels + (k + 3 * q) * kLanes);
+    const V x0 = Ops::Pixel(pixels + k * kLanes), x1 = Ops::Pixel(pixels + (k + q) * kLanes);
+    const V x2 = Ops::Pixel(pixels + (k + 2 * q) * kLanes);
+    const V x3 = Ops::Pixel(pixels + (k + 3 * q) * kLanes);
     const double* w0 = spread + k * step * kElement;
     const double* w1 = spread + (k + q) * step * kElement;
     const double* w2 = spread + 2 * k * step * kElement;
@@ -196,20 +196,19 @@ ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
     const std::uint8_t* rows[kLanes];
     for (int l = 0; l < kLanes; ++l)
       rows[l] = job.data + (static_cast<std::ptrdiff_t>(job.height) - 1 - (r0 + l)) * job.stride;
+    // One lane reads its row where it is.
+    const std::uint8_t* pixels = rows[0];
+    if (kLanes > 1) {
+      Ops::InterleaveRows(rows, job.pw, job.pixels);
+      pixels = job.pixels;
+    }
     if (job.kw >= 2) {
-      for (int n = 0; n < job.pw; n += kLanes)
-        Ops::LoadPixels(rows, n, job.pixels + static_cast<std::ptrdiff_t>(n) * kLanes);
-      RealFirstPass(job.pixels, job.rowWork, job.kw, job.spread, job.rowTwiddleStep);
+      RealFirstPass(pixels, job.rowWork, job.kw, job.spread, job.rowTwiddleStep);
       Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 2, job.wantedW, none);
     } else {
-      // One or two columns: the pixels go into the row buffer and spread out
-      // from the last element down, each element above the pixels it reads.
-      for (int n = 0; n < job.pw; n += kLanes)
-        Ops::LoadPixels(rows, n, job.rowWork + static_cast<std::ptrdiff_t>(n) * kLanes);
-      for (int n = job.pw - 1; n >= 0; --n)
-        StoreElement(
-            job.rowWork + static_cast<std::ptrdiff_t>(n) * kElement,
-            Element{Ops::Load(job.rowWork + static_cast<std::ptrdiff_t>(n) * kLanes), Ops::Zero()});
+      for (int n = 0; n < job.pw; ++n)
+        StoreElement(job.rowWork + static_cast<std::ptrdiff_t>(n) * kElement,
+                     Element{Ops::Pixel(pixels + n * kLanes), Ops::Zero()});
       Stages(job.rowWork, job.kw, job.spread, job.rowTwiddleStep, 0, job.wantedW, none);
     }
 

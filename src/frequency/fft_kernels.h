@@ -32,7 +32,7 @@ struct SpectrumJob {
   const int* rowSources;  // revH[rowsU[i]]: where each lies in a column result
   int rowCount;
   double* spread;            // room for the twiddles spread over the lanes
-  double* pixels;            // one group of rows as doubles: pw vectors of lanes
+  std::uint8_t* pixels;      // one group of rows interleaved: pw * lanes bytes
   double* rowWork;           // one group of row transforms: pw elements
   double* columnWork;        // columnCount / lanes groups of ph elements
   std::uint8_t* spectrum;    // Ph stored rows of RowStride(Pw) bytes

@@ -39,16 +39,31 @@ struct Ops {
     x[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
     x[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
   }
-  // Columns n .. n + 3 of the four rows, converted exactly to doubles.
-  ZORV_KERNEL static void LoadPixels(const std::uint8_t* const* rows, int n, double* out) {
-    V x[4];
-    for (int l = 0; l < 4; ++l) {
-      std::int32_t four;
-      std::memcpy(&four, rows[l] + n, 4);
-      x[l] = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+  // The four rows' bytes interleaved: column n's four pixels at out + 4n.
+  ZORV_KERNEL static void InterleaveRows(const std::uint8_t* const* rows, int n,
+                                         std::uint8_t* out) {
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+      const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + x));
+      const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[1] + x));
+      const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2] + x));
+      const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[3] + x));
+      const __m128i t0 = _mm_unpacklo_epi8(a0, a1), t1 = _mm_unpackhi_epi8(a0, a1);
+      const __m128i t2 = _mm_unpacklo_epi8(a2, a3), t3 = _mm_unpackhi_epi8(a2, a3);
+      __m128i* dst = reinterpret_cast<__m128i*>(out + 4 * x);
+      _mm_storeu_si128(dst, _mm_unpacklo_epi16(t0, t2));
+      _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(t0, t2));
+      _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(t1, t3));
+      _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(t1, t3));
     }
-    Transpose(x);
-    for (int j = 0; j < 4; ++j) _mm256_storeu_pd(out + j * 4, x[j]);
+    for (; x < n; ++x)
+      for (int l = 0; l < 4; ++l) out[4 * x + l] = rows[l][x];
+  }
+  // The four pixels at p as exact doubles.
+  ZORV_KERNEL static V Pixel(const std::uint8_t* p) {
+    std::int32_t four;
+    std::memcpy(&four, p, 4);
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
   }
   ZORV_KERNEL static void Bytes(V re, V im, int* out) {
     const V sum = _mm256_add_pd(_mm256_mul_pd(re, re), _mm256_mul_pd(im, im));

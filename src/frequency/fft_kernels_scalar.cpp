@@ -20,9 +20,8 @@ struct Ops {
   static V Sub(V a, V b) { return a - b; }
   static V Mul(V a, V b) { return a * b; }
   static void Transpose(V*) {}
-  static void LoadPixels(const std::uint8_t* const* rows, int n, double* out) {
-    out[0] = static_cast<double>(rows[0][n]);
-  }
+  static void InterleaveRows(const std::uint8_t* const*, int, std::uint8_t*) {}  // one row
+  static V Pixel(const std::uint8_t* p) { return static_cast<double>(p[0]); }
   static void Bytes(V re, V im, int* out) {
     const double re2 = re * re;
     const double im2 = im * im;

@@ -27,13 +27,20 @@ struct Ops {
     x[0] = lo;
     x[1] = hi;
   }
-  // Columns n and n + 1 of both rows: out = column n, column n + 1.
-  static void LoadPixels(const std::uint8_t* const* rows, int n, double* out) {
-    const V a = _mm_set_pd(rows[0][n + 1], rows[0][n]);
-    const V b = _mm_set_pd(rows[1][n + 1], rows[1][n]);
-    _mm_storeu_pd(out, _mm_unpacklo_pd(a, b));
-    _mm_storeu_pd(out + 2, _mm_unpackhi_pd(a, b));
+  // The two rows' bytes interleaved: column n's two pixels at out + 2n.
+  static void InterleaveRows(const std::uint8_t* const* rows, int n, std::uint8_t* out) {
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+      const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[0] + x));
+      const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[1] + x));
+      __m128i* dst = reinterpret_cast<__m128i*>(out + 2 * x);
+      _mm_storeu_si128(dst, _mm_unpacklo_epi8(a0, a1));
+      _mm_storeu_si128(dst + 1, _mm_unpackhi_epi8(a0, a1));
+    }
+    for (; x < n; ++x)
+      for (int l = 0; l < 2; ++l) out[2 * x + l] = rows[l][x];
   }
+  static V Pixel(const std::uint8_t* p) { return _mm_set_pd(p[1], p[0]); }
   static void Bytes(V re, V im, int* out) {
     const V sum = _mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im));
     V t = _mm_div_pd(_mm_sqrt_pd(sum), _mm_set1_pd(100.0));
