@@ -56,6 +56,7 @@ struct Layout {
   int columns;                                      // column transforms, a multiple of lanes
   int rows;                                         // frequencies u whose bytes are formed
   std::size_t spread, pixels, rowWork, columnWork;  // offsets in doubles
+  std::size_t groupStride;                          // in elements
   std::size_t doubles;
   std::size_t ints;
 };
@@ -85,8 +86,12 @@ Layout LayoutFor(int pw, int ph, int lanes, SpectrumExtent extent) {
   l.rowWork =
       l.pixels + (lanes > 1 ? RoundUp((static_cast<std::size_t>(pw) * lanes + 7) / 8, to) : 0);
   l.columnWork = l.rowWork + RoundUp(static_cast<std::size_t>(pw) * 2 * lanes, to);  // row group
-  l.doubles = l.columnWork + static_cast<std::size_t>(l.columns) * ph * 2  // column groups
-              + (to > 1 ? to : 0);                                         // room to align
+  // Vector column groups one element further apart than their length: at a
+  // power-of-two distance they would all fall into the same cache sets.
+  l.groupStride = static_cast<std::size_t>(ph) + (lanes > 1 ? 1 : 0);
+  l.doubles = l.columnWork +
+              static_cast<std::size_t>(l.columns / lanes) * l.groupStride * 2 * lanes +
+              (to > 1 ? to : 0);  // room to align
   l.ints = static_cast<std::size_t>(pw) + ph + 2 * static_cast<std::size_t>(l.columns) +
            2 * static_cast<std::size_t>(l.rows) +
            (static_cast<std::size_t>(pw) + ph + sizeof(int) - 1) / sizeof(int);  // wanted flags
@@ -183,6 +188,7 @@ void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int
   job.pixels = reinterpret_cast<std::uint8_t*>(twiddles + layout.pixels);
   job.rowWork = twiddles + layout.rowWork;
   job.columnWork = twiddles + layout.columnWork;
+  job.groupStride = static_cast<std::ptrdiff_t>(layout.groupStride);
 
   int* revW = ints.get();
   int* revH = revW + pw;

@@ -222,7 +222,8 @@ ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
       }
       Ops::Transpose(re);
       Ops::Transpose(im);
-      double* dst = job.columnWork + (static_cast<std::ptrdiff_t>(g) * job.ph + r0) * kElement;
+      double* dst =
+          job.columnWork + (static_cast<std::ptrdiff_t>(g) * job.groupStride + r0) * kElement;
       for (int l = 0; l < kLanes; ++l) {
         Ops::Store(dst + l * kElement, re[l]);
         Ops::Store(dst + l * kElement + kLanes, im[l]);
@@ -232,7 +233,7 @@ ZORV_KERNEL inline void RunSpectrum(const zorv::SpectrumJob& job) {
 
   const int halfW = job.pw / 2, halfH = job.ph / 2;
   for (int g = 0; g < groups; ++g) {
-    double* buf = job.columnWork + static_cast<std::ptrdiff_t>(g) * job.ph * kElement;
+    double* buf = job.columnWork + static_cast<std::ptrdiff_t>(g) * job.groupStride * kElement;
     Stages(buf, job.kh, job.spread, job.colTwiddleStep, 0, job.wantedH, none);
     int columnOf[kLanes];
     for (int l = 0; l < kLanes; ++l) {

@@ -31,12 +31,13 @@ struct SpectrumJob {
   const int* rowsU;       // frequencies u whose bytes are written
   const int* rowSources;  // revH[rowsU[i]]: where each lies in a column result
   int rowCount;
-  double* spread;            // room for the twiddles spread over the lanes
-  std::uint8_t* pixels;      // one group of rows interleaved: pw * lanes bytes
-  double* rowWork;           // one group of row transforms: pw elements
-  double* columnWork;        // columnCount / lanes groups of ph elements
-  std::uint8_t* spectrum;    // Ph stored rows of RowStride(Pw) bytes
-  std::ptrdiff_t outStride;  // RowStride(Pw)
+  double* spread;              // room for the twiddles spread over the lanes
+  std::uint8_t* pixels;        // one group of rows interleaved: pw * lanes bytes
+  double* rowWork;             // one group of row transforms: pw elements
+  double* columnWork;          // columnCount / lanes groups of ph elements
+  std::ptrdiff_t groupStride;  // elements from one column group to the next
+  std::uint8_t* spectrum;      // Ph stored rows of RowStride(Pw) bytes
+  std::ptrdiff_t outStride;    // RowStride(Pw)
 };
 
 using SpectrumKernel = void (*)(const SpectrumJob& job);

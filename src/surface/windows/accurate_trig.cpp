@@ -15,6 +15,10 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+#error "build with -msse2 -mfpmath=sse: x87 intermediates break the double-double steps"
+#endif
+
 namespace {
 
 struct DoubleDouble {
