@@ -63,7 +63,7 @@ TEST(BufferExact, EveryExportStaysInsideTheBufferAndIgnoresFillBytes) {
   for (const Size s : SweptSizes()) {
     ++seed;
     const std::size_t bytes = static_cast<std::size_t>(s.h) * Stride(s.w);
-    // The reference run: an ordinary heap copy with the other fill value.
+    // The reference run: an ordinary heap copy with a third fill value.
     std::vector<std::uint8_t> plain(bytes);
     Paint(plain.data(), s.w, s.h, 128, seed);
     FaultReport::Set("%dx%d heap copy", s.w, s.h);
