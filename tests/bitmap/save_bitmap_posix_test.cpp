@@ -75,6 +75,8 @@ TEST(SaveBitmapLocking, LockHeldByAnotherProcess) {
   const std::string path = dir.File("held.bmp");
   const Bytes before(100, 0x44);
   WriteBytes(path, before);
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
   int ready[2], release[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(release), 0);
@@ -95,6 +97,8 @@ TEST(SaveBitmapLocking, LockHeldByAnotherProcess) {
   const Writer w = MakeWriter(4, 2, 0, 2);
   Save(w, path);
   EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(MTime(path).tv_sec, 1000000000);
+  EXPECT_EQ(MTime(path).tv_nsec, 0);
   close(release[1]);
   int status = 0;
   waitpid(child, &status, 0);
