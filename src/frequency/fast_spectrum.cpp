@@ -14,18 +14,6 @@
 namespace zorv {
 namespace {
 
-int PowerOfTwoFloor(int n, int& log2) {
-  log2 = 0;
-  if (n < 2) return 1;
-  int p = 2;
-  log2 = 1;
-  while (2 * static_cast<std::int64_t>(p) <= n) {
-    p *= 2;
-    ++log2;
-  }
-  return p;
-}
-
 int LanesOf(SimdPath path) {
   switch (path) {
     case SimdPath::kAvx2:

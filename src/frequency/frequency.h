@@ -26,6 +26,9 @@ constexpr double PiTenDecimals = 3.1415926535;
 // and then `output` is untouched.
 void Fft1D(const Complex* input, Complex* output, int log2n);
 
+// Largest power of two not above n (1 for n < 2); its exponent in log2.
+int PowerOfTwoFloor(int n, int& log2);
+
 // Centred magnitude spectrum of the first Pw columns of the last Ph stored
 // rows (Pw, Ph the largest powers of two not above width and height):
 // Ph stored rows of RowStride(Pw) bytes, each byte min(|F| / 100, 255)

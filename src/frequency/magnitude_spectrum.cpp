@@ -11,7 +11,13 @@
 namespace zorv {
 namespace {
 
-// Largest power of two not above n (1 for n < 2), and its exponent.
+std::size_t CheckedProduct(std::size_t a, std::size_t b) {
+  if (b != 0 && a > static_cast<std::size_t>(-1) / b) throw std::bad_alloc();
+  return a * b;
+}
+
+}  // namespace
+
 int PowerOfTwoFloor(int n, int& log2) {
   log2 = 0;
   if (n < 2) return 1;
@@ -23,13 +29,6 @@ int PowerOfTwoFloor(int n, int& log2) {
   }
   return p;
 }
-
-std::size_t CheckedProduct(std::size_t a, std::size_t b) {
-  if (b != 0 && a > static_cast<std::size_t>(-1) / b) throw std::bad_alloc();
-  return a * b;
-}
-
-}  // namespace
 
 void MagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int& width, int& height) {
   const int w = width;

@@ -3,6 +3,10 @@
 #ifndef ZORV_TESTS_RELIABILITY_FAULT_REPORT_H
 #define ZORV_TESTS_RELIABILITY_FAULT_REPORT_H
 
+#ifdef _WIN32
+#include "reliability/fault_report_win32.h"
+#else
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -57,5 +61,7 @@ struct FaultReport {
 };
 
 }  // namespace zorv_test
+
+#endif  // _WIN32
 
 #endif  // ZORV_TESTS_RELIABILITY_FAULT_REPORT_H

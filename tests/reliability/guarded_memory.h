@@ -3,6 +3,10 @@
 #ifndef ZORV_TESTS_RELIABILITY_GUARDED_MEMORY_H
 #define ZORV_TESTS_RELIABILITY_GUARDED_MEMORY_H
 
+#ifdef _WIN32
+#include "reliability/guarded_memory_win32.h"
+#else
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -102,5 +106,7 @@ class ZeroMapping {
 };
 
 }  // namespace zorv_test
+
+#endif  // _WIN32
 
 #endif  // ZORV_TESTS_RELIABILITY_GUARDED_MEMORY_H

@@ -35,7 +35,7 @@ TEST(FuzzReplay, EveryCorpusFileRunsCleanly) {
       const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                             std::istreambuf_iterator<char>());
       SCOPED_TRACE(entry.path().string());
-      zorv_test::FaultReport::Set("replaying %s", entry.path().c_str());
+      zorv_test::FaultReport::Set("replaying %s", entry.path().string().c_str());
       zorv_test::GuardedBuffer input(bytes.size(), zorv_test::GuardedBuffer::Edge::kTail);
       ASSERT_TRUE(input.ok());
       if (!bytes.empty()) std::memcpy(input.data(), bytes.data(), bytes.size());
