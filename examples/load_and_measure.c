@@ -13,15 +13,23 @@
 #include <windows.h>
 typedef HMODULE Module;
 typedef void (*AnyFn)(void);
-static Module OpenLibrary(const char* name) { return LoadLibraryA(name); }
-static AnyFn FindSymbol(Module m, const char* name) { return (AnyFn)GetProcAddress(m, name); }
-static void CloseLibrary(Module m) { FreeLibrary(m); }
+static Module OpenLibrary(const char* name) {
+  return LoadLibraryA(name);
+}
+static AnyFn FindSymbol(Module m, const char* name) {
+  return (AnyFn)GetProcAddress(m, name);
+}
+static void CloseLibrary(Module m) {
+  FreeLibrary(m);
+}
 #define DEFAULT_LIBRARY "Zorv.dll"
 #else
 #include <dlfcn.h>
 typedef void* Module;
 typedef void (*AnyFn)(void);
-static Module OpenLibrary(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+static Module OpenLibrary(const char* name) {
+  return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+}
 /* ISO C has no cast from object to function pointer; copy the bits. */
 static AnyFn FindSymbol(Module m, const char* name) {
   void* symbol = dlsym(m, name);
@@ -29,7 +37,9 @@ static AnyFn FindSymbol(Module m, const char* name) {
   if (symbol) memcpy(&fn, &symbol, sizeof fn);
   return fn;
 }
-static void CloseLibrary(Module m) { dlclose(m); }
+static void CloseLibrary(Module m) {
+  dlclose(m);
+}
 #define DEFAULT_LIBRARY "libzorv.so.3"
 #endif
 
@@ -84,11 +94,15 @@ int main(int argc, char** argv) {
   printf("threshold  %d\n", threshold);
   printf("coverage   %d %%\n", zorv1(pixels, kWidth, kHeight, threshold));
   ok2 = zorv2(pixels, &x, &y, kWidth, kHeight, threshold);
-  if (ok2) printf("offset     %d, %d\n", x, y);
-  else printf("offset     (no dark pixel)\n");
+  if (ok2)
+    printf("offset     %d, %d\n", x, y);
+  else
+    printf("offset     (no dark pixel)\n");
   ok3 = zorv3(pixels, &mean, &variance, kWidth, kHeight, threshold);
-  if (ok3) printf("gray       mean %d, variance %d\n", mean, variance);
-  else printf("gray       (no dark pixel)\n");
+  if (ok3)
+    printf("gray       mean %d, variance %d\n", mean, variance);
+  else
+    printf("gray       (no dark pixel)\n");
   if (zorv4) printf("ring score %d\n", zorv4(pixels, kWidth, kHeight));
 
   free(pixels);

@@ -94,8 +94,8 @@ ZORV_API int ZORV_CALL Zorv1(const unsigned char* data, int width, int height, i
  * Exact in 32 bits while height*width*(width-1)/2 and width*height*(height-1)/2
  * stay <= 2^31 - 1 (1625 x 1625 for a square); exact beyond as well.
  */
-ZORV_API int ZORV_CALL Zorv2(const unsigned char* data, int* outX, int* outY, int width,
-                             int height, int threshold);
+ZORV_API int ZORV_CALL Zorv2(const unsigned char* data, int* outX, int* outY, int width, int height,
+                             int threshold);
 
 /*
  * Zorv3 - gray statistics of the span pixels: *outMean = sum / count and

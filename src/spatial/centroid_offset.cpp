@@ -6,8 +6,8 @@
 #include "surface/wide_int.h"
 #include "zorv.h"
 
-extern "C" ZORV_API int ZORV_CALL Zorv2(const unsigned char* data, int* outX, int* outY,
-                                        int width, int height, int threshold) {
+extern "C" ZORV_API int ZORV_CALL Zorv2(const unsigned char* data, int* outX, int* outY, int width,
+                                        int height, int threshold) {
   if (width == 0 || height == 0) return 0;
   if (!zorv::ThresholdValid(threshold)) return 0;
   if (width < 0 || height < 0) return 0;  // no row is scanned: count stays 0
@@ -17,7 +17,8 @@ extern "C" ZORV_API int ZORV_CALL Zorv2(const unsigned char* data, int* outX, in
   zorv::WideInt sumX = 0, sumY = 0;
   std::int64_t count = 0;
   for (int i = 0; i < height; ++i) {  // row index i is stored row height - 1 - i
-    const zorv::RowSpan span = zorv::FindRowSpan(data + (height - 1 - i) * stride, width, threshold);
+    const zorv::RowSpan span =
+        zorv::FindRowSpan(data + (height - 1 - i) * stride, width, threshold);
     if (span.first < 0) continue;
     const std::int64_t length = static_cast<std::int64_t>(span.last) - span.first + 1;
     // first + ... + last in closed form; (first + last) * length is even.

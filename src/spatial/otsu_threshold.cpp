@@ -78,7 +78,6 @@ extern "C" ZORV_API int ZORV_CALL PreZorv(const unsigned char* data, int width, 
   if (width == 0 || height == 0) return 0;
   // Negative sizes count nothing: the result is that of an empty histogram.
   if (width < 0 || height < 0) return 0;
-  return zorv::Guarded([&] {
-    return zorv::OtsuThreshold(data, width, height, zorv::RowStride64(width));
-  });
+  return zorv::Guarded(
+      [&] { return zorv::OtsuThreshold(data, width, height, zorv::RowStride64(width)); });
 }

@@ -36,7 +36,9 @@ inline U128 MulU128(U128 x, std::uint32_t m) {
   return U128{x.hi * m + low.hi, low.lo};
 }
 
-inline bool Greater(U128 a, U128 b) { return a.hi != b.hi ? a.hi > b.hi : a.lo > b.lo; }
+inline bool Greater(U128 a, U128 b) {
+  return a.hi != b.hi ? a.hi > b.hi : a.lo > b.lo;
+}
 
 }  // namespace zorv
 

@@ -53,8 +53,12 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
-  bool ok() const { return !path_.empty(); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  bool ok() const {
+    return !path_.empty();
+  }
+  std::string File(const std::string& name) const {
+    return path_ + "/" + name;
+  }
 
  private:
   std::string path_;

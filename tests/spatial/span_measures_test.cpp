@@ -63,7 +63,12 @@ Measures Reference(const TestImage& img, int t) {
     }
   }
   Measures m{static_cast<int>(total * 100 / (std::int64_t(img.width) * img.height)),
-             0, kUntouched, kUntouched, 0, kUntouched, kUntouched};
+             0,
+             kUntouched,
+             kUntouched,
+             0,
+             kUntouched,
+             kUntouched};
   if (total == 0) return m;
   m.ok2 = m.ok3 = 1;
   m.x = static_cast<int>(sumX / total) - img.width / 2;
@@ -86,13 +91,18 @@ TEST(FindRowSpan, StopsAtTheEndsAndIgnoresTheMiddle) {
     std::vector<std::uint8_t> row;
     int threshold, first, last;
   } cases[] = {
-      {{255, 255, 255}, 254, -1, -1},  {{255, 255, 9}, 9, 2, 2},  {{9, 255, 255}, 9, 0, 0},
-      {{0, 255, 255, 0}, 0, 0, 3},     {{200, 50, 200}, 100, 1, 1}, {{100, 101}, 100, 0, 0},
-      {{7}, 7, 0, 0},                  {{8}, 7, -1, -1},
+      {{255, 255, 255}, 254, -1, -1},
+      {{255, 255, 9}, 9, 2, 2},
+      {{9, 255, 255}, 9, 0, 0},
+      {{0, 255, 255, 0}, 0, 0, 3},
+      {{200, 50, 200}, 100, 1, 1},
+      {{100, 101}, 100, 0, 0},
+      {{7}, 7, 0, 0},
+      {{8}, 7, -1, -1},
   };
   for (const Case& c : cases) {
-    const zorv::RowSpan s = zorv::FindRowSpan(c.row.data(), static_cast<int>(c.row.size()),
-                                              c.threshold);
+    const zorv::RowSpan s =
+        zorv::FindRowSpan(c.row.data(), static_cast<int>(c.row.size()), c.threshold);
     EXPECT_EQ(s.first, c.first);
     EXPECT_EQ(s.last, c.last);
   }
@@ -134,15 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"Threshold255CoversAll4x4", Grid(4, 4, 255), 255, {100, 1, -1, -1, 1, 255, 0}},
         SpanCase{"Threshold255CoversAll5x5", Grid(5, 5, 255), 255, {100, 1, 0, 0, 1, 255, 0}},
         SpanCase{"Threshold255CoversAll4x5", Grid(4, 5, 255), 255, {100, 1, -1, 0, 1, 255, 0}},
-        SpanCase{"OneDarkInFirstStoredRow", GridWith(4, 4, 255, 0, 0, 0), 0,
-                 {6, 1, -2, 1, 1, 0, 0}},
-        SpanCase{"OneDarkInLastStoredRow", GridWith(4, 4, 255, 0, 3, 0), 0,
-                 {6, 1, -2, -2, 1, 0, 0}},
+        SpanCase{
+            "OneDarkInFirstStoredRow", GridWith(4, 4, 255, 0, 0, 0), 0, {6, 1, -2, 1, 1, 0, 0}},
+        SpanCase{
+            "OneDarkInLastStoredRow", GridWith(4, 4, 255, 0, 3, 0), 0, {6, 1, -2, -2, 1, 0, 0}},
         SpanCase{"OnlyLastPixelDark", {{255, 255, 255, 255, 0}}, 0, {20, 1, 2, 0, 1, 0, 0}},
         SpanCase{"OnlyFirstPixelDark", {{0, 255, 255, 255, 255}}, 0, {20, 1, -2, 0, 1, 0, 0}},
         // 3 x 2, one dark pixel: 100 / 6 rounded down.
-        SpanCase{"CoverageRoundsDown", {{200, 50, 200}, {255, 255, 255}}, 100,
-                 {16, 1, 0, 0, 1, 50, 0}},
+        SpanCase{
+            "CoverageRoundsDown", {{200, 50, 200}, {255, 255, 255}}, 100, {16, 1, 0, 0, 1, 50, 0}},
         // The span includes the bright 200; mean 240 / 3; variance 21,800 / 3.
         SpanCase{"BrightPixelInsideSpan", {{10, 200, 30}}, 50, {100, 1, 0, 0, 1, 80, 7266}},
         // Variance about the rounded-down mean 2: 33 / 3, not 98 / 9.
@@ -152,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"ThresholdIsInclusive", {{100, 101, 102}}, 100, {33, 1, -1, 0, 1, 100, 0}},
         SpanCase{"ThresholdZero", {{1, 0, 1, 1}}, 0, {25, 1, -1, 0, 1, 0, 0}},
         // Width 5 (stride 8): the half size subtracted is 2, not 4.
-        SpanCase{"OddWidthHalf", {{255, 255, 255, 0, 0}, {255, 255, 255, 255, 255}}, 0,
+        SpanCase{"OddWidthHalf",
+                 {{255, 255, 255, 0, 0}, {255, 255, 255, 255, 255}},
+                 0,
                  {20, 1, 1, 0, 1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 

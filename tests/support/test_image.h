@@ -9,7 +9,9 @@
 
 namespace zorv_test {
 
-inline int Stride(int width) { return (width + 3) / 4 * 4; }
+inline int Stride(int width) {
+  return (width + 3) / 4 * 4;
+}
 
 struct TestImage {
   int width = 0;

@@ -1,5 +1,5 @@
-#include <zorv.h>
 #include <stdio.h>
+#include <zorv.h>
 
 int main(void) {
   static const unsigned char pixels[4] = {10, 20, 20, 30};
