@@ -70,7 +70,7 @@ inline RowSpan FindRowSpan(const std::uint8_t* row, int width, int threshold) {
     first += 16;
   }
 #endif
-  while (first<width&& static_cast<int>(row[first])> threshold) ++first;
+  while (first < width && row[first] > threshold) ++first;
   if (first >= width) return RowSpan{-1, -1};
 #if defined(ZORV_SPAN_SSE2)
   while (last - 15 >= first) {
