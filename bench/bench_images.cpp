@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <utility>
 
+#include "support/realprints.h"
 #include "zorv.h"
 
 namespace zorv_bench {
@@ -66,23 +67,13 @@ BenchImage SyntheticPrint(int width, int height, std::uint32_t seed) {
 }
 
 bool ReadPgmImage(const std::string& path, const std::string& name, BenchImage& out) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, maxval = 0;
-  if (!(in >> magic >> w >> h >> maxval) || magic != "P5" || maxval != 255 || w <= 0 || h <= 0)
-    return false;
-  in.get();
-  std::vector<char> raw(static_cast<std::size_t>(w) * h);
-  if (!in.read(raw.data(), static_cast<std::streamsize>(raw.size()))) return false;
+  zorv_test::TestImage img;
+  if (!zorv_test::ReadPgm(path, img)) return false;
   out.name = name;
-  out.width = w;
-  out.height = h;
-  out.bytes.assign(static_cast<std::size_t>(h) * Stride(w), 0);
-  for (int r = 0; r < h; ++r)
-    for (int x = 0; x < w; ++x)
-      out.bytes[static_cast<std::size_t>(h - 1 - r) * Stride(w) + x] =
-          static_cast<std::uint8_t>(raw[static_cast<std::size_t>(r) * w + x]);
-  out.threshold = PreZorv(out.data(), w, h);
+  out.width = img.width;
+  out.height = img.height;
+  out.bytes = std::move(img.bytes);
+  out.threshold = PreZorv(out.data(), out.width, out.height);
   return true;
 }
 
