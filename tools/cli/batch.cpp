@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "readers/an2_transaction.h"
+#include "an2/an2_transaction.h"
 
 namespace zorv_tool {
 

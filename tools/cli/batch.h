@@ -12,7 +12,7 @@
 
 #include "cli/input_list.h"
 #include "measure/measurement.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 namespace zorv_tool {
 

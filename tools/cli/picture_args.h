@@ -7,7 +7,7 @@
 
 #include "image/gray_picture.h"
 #include "measure/measurement.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 namespace zorv_tool {
 

@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/picture_args.h"
 #include "pictures/pictures.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 namespace zorv_tool {
 namespace {

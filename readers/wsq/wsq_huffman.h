@@ -1,16 +1,16 @@
 // Entropy-coded WSQ blocks: canonical Huffman codes built from a table's code
 // counts, and the symbols that stand for zero runs, small values and the
 // escapes to 8- or 16-bit values and runs.
-#ifndef ZORV_TOOLS_READERS_WSQ_HUFFMAN_H
-#define ZORV_TOOLS_READERS_WSQ_HUFFMAN_H
+#ifndef ZORV_READERS_WSQ_WSQ_HUFFMAN_H
+#define ZORV_READERS_WSQ_WSQ_HUFFMAN_H
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "readers/readers.h"
-#include "readers/wsq_stream.h"
+#include "formats/readers.h"
+#include "wsq/wsq_stream.h"
 
 namespace zorv_tool {
 namespace wsq {
@@ -89,4 +89,4 @@ DecodeStatus DecodeBlock(const std::uint8_t* bytes, std::size_t begin, std::size
 }  // namespace wsq
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_READERS_WSQ_HUFFMAN_H
+#endif  // ZORV_READERS_WSQ_WSQ_HUFFMAN_H

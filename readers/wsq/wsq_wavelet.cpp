@@ -1,7 +1,7 @@
 // WSQ subband layout and wavelet synthesis. Each split is inverted column by
 // column (all columns of a row at once) into a scratch area, then row by row
 // back into the plane.
-#include "readers/wsq_wavelet.h"
+#include "wsq/wsq_wavelet.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 #if defined(ZORV_TOOL_HAVE_OPENJPEG)
 #include <openjpeg.h>

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "readers/an2_transaction.h"
-#include "readers/readers.h"
+#include "an2/an2_transaction.h"
+#include "formats/readers.h"
 
 namespace zorv_tool {
 

@@ -4,8 +4,8 @@
 // US, fields by GS, the record closed by FS) and binary records with a 4-byte
 // length. The finger images are the Type-4 (binary) and Type-14 (tagged)
 // records; every other record is skipped and counted.
-#ifndef ZORV_TOOLS_READERS_AN2_TRANSACTION_H
-#define ZORV_TOOLS_READERS_AN2_TRANSACTION_H
+#ifndef ZORV_READERS_AN2_AN2_TRANSACTION_H
+#define ZORV_READERS_AN2_AN2_TRANSACTION_H
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 namespace zorv_tool {
 
@@ -66,4 +66,4 @@ DecodeStatus DecodeTransaction(const std::uint8_t* bytes, std::size_t size,
 
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_READERS_AN2_TRANSACTION_H
+#endif  // ZORV_READERS_AN2_AN2_TRANSACTION_H

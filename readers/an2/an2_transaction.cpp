@@ -1,7 +1,7 @@
 // Reading ANSI/NIST-ITL transactions: the record structure first (lengths,
 // the content field, the fields of the finger image records), then each
 // image through the decoder of its compression.
-#include "readers/an2_transaction.h"
+#include "an2/an2_transaction.h"
 
 #include <algorithm>
 #include <cctype>

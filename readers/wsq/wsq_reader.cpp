@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "readers/readers.h"
-#include "readers/wsq_huffman.h"
-#include "readers/wsq_stream.h"
-#include "readers/wsq_wavelet.h"
+#include "formats/readers.h"
+#include "wsq/wsq_huffman.h"
+#include "wsq/wsq_stream.h"
+#include "wsq/wsq_wavelet.h"
 
 namespace zorv_tool {
 namespace {

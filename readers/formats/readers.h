@@ -2,8 +2,8 @@
 // (so that it can be fuzzed), checks each header field against the real data
 // size before allocating, and reports a fault as a one-line reason instead of
 // throwing or crashing.
-#ifndef ZORV_TOOLS_READERS_READERS_H
-#define ZORV_TOOLS_READERS_READERS_H
+#ifndef ZORV_READERS_FORMATS_READERS_H
+#define ZORV_READERS_FORMATS_READERS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -140,4 +140,4 @@ DecodeStatus ReadImageFile(const std::string& path, const ReadLimits& limits, Pi
 
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_READERS_READERS_H
+#endif  // ZORV_READERS_FORMATS_READERS_H

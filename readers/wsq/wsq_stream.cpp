@@ -1,6 +1,6 @@
 // Marker segments of a WSQ file. Every segment length is checked against the
 // bytes left before its fields are read, and each table against its own rules.
-#include "readers/wsq_stream.h"
+#include "wsq/wsq_stream.h"
 
 #include <string>
 

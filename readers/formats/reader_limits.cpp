@@ -1,7 +1,7 @@
 #include <climits>
 #include <string>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 namespace zorv_tool {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 #if defined(ZORV_TOOL_HAVE_TIFF)
 #include <tiffio.h>

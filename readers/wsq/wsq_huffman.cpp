@@ -1,7 +1,7 @@
 // Huffman decoding of WSQ blocks. Codes are assigned in order of length and,
 // within a length, in table order; a block ends with fewer than eight 1 bits
 // of padding, as does each restart interval.
-#include "readers/wsq_huffman.h"
+#include "wsq/wsq_huffman.h"
 
 #include <string>
 

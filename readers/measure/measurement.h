@@ -1,7 +1,7 @@
 // One image measured the way a host measures it: PreZorv, then Zorv1..Zorv3
 // with that threshold, and Zorv4; optionally the ring figures behind Zorv4.
-#ifndef ZORV_TOOLS_MEASURE_MEASUREMENT_H
-#define ZORV_TOOLS_MEASURE_MEASUREMENT_H
+#ifndef ZORV_READERS_MEASURE_MEASUREMENT_H
+#define ZORV_READERS_MEASURE_MEASUREMENT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -63,4 +63,4 @@ std::size_t MeasurePeakBytes(int width, int height);
 
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_MEASURE_MEASUREMENT_H
+#endif  // ZORV_READERS_MEASURE_MEASUREMENT_H

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 namespace zorv_tool {
 namespace {

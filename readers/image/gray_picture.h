@@ -1,7 +1,7 @@
 // A decoded 8-bit gray picture and its conversion to the library's pixel
 // buffer (stored rows of RowStride bytes, in either row order).
-#ifndef ZORV_TOOLS_IMAGE_GRAY_PICTURE_H
-#define ZORV_TOOLS_IMAGE_GRAY_PICTURE_H
+#ifndef ZORV_READERS_IMAGE_GRAY_PICTURE_H
+#define ZORV_READERS_IMAGE_GRAY_PICTURE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -56,4 +56,4 @@ inline std::uint8_t Luma(int r, int g, int b) {
 
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_IMAGE_GRAY_PICTURE_H
+#endif  // ZORV_READERS_IMAGE_GRAY_PICTURE_H

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 namespace zorv_tool {
 namespace {

@@ -2,8 +2,8 @@
 // library's own types: the spectrum and ring scan behind Zorv4, the ring
 // sample positions, the row span and the row stride. Every other tool file
 // uses the six exports (zorv.h) and this header only.
-#ifndef ZORV_TOOLS_MEASURE_LIBRARY_INTERNALS_H
-#define ZORV_TOOLS_MEASURE_LIBRARY_INTERNALS_H
+#ifndef ZORV_READERS_MEASURE_LIBRARY_INTERNALS_H
+#define ZORV_READERS_MEASURE_LIBRARY_INTERNALS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -47,4 +47,4 @@ zorv::RowSpan RowSpanOf(const std::uint8_t* row, int width, int threshold);
 
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_MEASURE_LIBRARY_INTERNALS_H
+#endif  // ZORV_READERS_MEASURE_LIBRARY_INTERNALS_H

@@ -2,15 +2,15 @@
 // quantization and Huffman tables, comments, restart interval) and the
 // places of the entropy-coded blocks. Parsing checks every length against
 // the file and allocates nothing in proportion to the picture.
-#ifndef ZORV_TOOLS_READERS_WSQ_STREAM_H
-#define ZORV_TOOLS_READERS_WSQ_STREAM_H
+#ifndef ZORV_READERS_WSQ_WSQ_STREAM_H
+#define ZORV_READERS_WSQ_WSQ_STREAM_H
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 
 namespace zorv_tool {
 namespace wsq {
@@ -87,4 +87,4 @@ DecodeStatus ParseStream(const std::uint8_t* bytes, std::size_t size, const Read
 }  // namespace wsq
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_READERS_WSQ_STREAM_H
+#endif  // ZORV_READERS_WSQ_WSQ_STREAM_H

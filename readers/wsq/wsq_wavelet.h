@@ -1,14 +1,14 @@
 // The WSQ subband layout (64 subbands from 21 two-dimensional splits) and
 // the wavelet synthesis that turns the dequantized subbands back into the
 // picture's samples, in place.
-#ifndef ZORV_TOOLS_READERS_WSQ_WAVELET_H
-#define ZORV_TOOLS_READERS_WSQ_WAVELET_H
+#ifndef ZORV_READERS_WSQ_WSQ_WAVELET_H
+#define ZORV_READERS_WSQ_WSQ_WAVELET_H
 
 #include <array>
 #include <vector>
 
-#include "readers/readers.h"
-#include "readers/wsq_stream.h"
+#include "formats/readers.h"
+#include "wsq/wsq_stream.h"
 
 namespace zorv_tool {
 namespace wsq {
@@ -75,4 +75,4 @@ void Synthesize(const Layout& layout, const SynthesisFilters& filters, float* pl
 }  // namespace wsq
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_READERS_WSQ_WAVELET_H
+#endif  // ZORV_READERS_WSQ_WSQ_WAVELET_H
