@@ -23,6 +23,13 @@ endif()
 set(ZORV_PYTHON_DIR "${zorv_python_default}" CACHE STRING
   "Folder that receives the Python package zorv (relative to the install prefix, or absolute)")
 
+# zorv.__version__, from the one version of the project (the wheel's build
+# takes this file too).
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/python/_version.py CONTENT
+"# Generated from the project version; do not edit.
+__version__ = \"@PROJECT_VERSION@\"
+" @ONLY)
+
 if(ZORV_INSTALL_PYTHON AND NOT WIN32)
   # The library's folder relative to the installed package, so that the tree
   # may be installed with --prefix or moved as a whole.
@@ -59,7 +66,8 @@ TOOL_DIR = \"@ZORV_PYTHON_TOOL_DIR@\"
     COMPONENT Python
     PATTERN "__pycache__" EXCLUDE
     PATTERN "*.pyc" EXCLUDE
-    PATTERN "_install_paths.py" EXCLUDE)
-  install(FILES ${PROJECT_BINARY_DIR}/python/_install_paths.py
+    PATTERN "_install_paths.py" EXCLUDE
+    PATTERN "_version.py" EXCLUDE)
+  install(FILES ${PROJECT_BINARY_DIR}/python/_install_paths.py ${PROJECT_BINARY_DIR}/python/_version.py
     DESTINATION ${ZORV_PYTHON_DIR}/zorv COMPONENT Python)
 endif()
