@@ -17,7 +17,7 @@
 DEBIAN_ROOT_SUITE=bookworm
 DEBIAN_ROOT_EXTRA="gcc libc6-dev make pkg-config cmake ca-certificates"
 # Bump when the recipe changes so that old roots are not reused.
-DEBIAN_ROOT_RECIPE=1
+DEBIAN_ROOT_RECIPE=2
 DEBIAN_ROOT_CACHE=${ZORV_CACHE:-$HOME/.cache/zorv}
 DEBIAN_ROOT_DIR=""
 DEBIAN_ROOT_MOUNTS=()
@@ -34,13 +34,18 @@ debian_root_mirror() {
   debian_root_sources | awk -v s="$DEBIAN_ROOT_SUITE" '$2 == s { print $1; exit }'
 }
 
+# The cached root tarball for this recipe and these sources (may not exist yet).
+debian_root_image_path() {
+  local key
+  key=$(printf '%s\n' "$DEBIAN_ROOT_RECIPE" "$DEBIAN_ROOT_EXTRA" "$(debian_root_sources)" | sha256sum | cut -c1-12)
+  echo "$DEBIAN_ROOT_CACHE/chroot-$DEBIAN_ROOT_SUITE-minbase-$(dpkg --print-architecture)-$key.tar"
+}
+
 debian_root_image() {
-  local arch mirror key tarball tmp
-  arch=$(dpkg --print-architecture)
+  local mirror tarball tmp
   mirror=$(debian_root_mirror)
   [ -n "$mirror" ] || { echo "debian-root: no apt source serves $DEBIAN_ROOT_SUITE main" >&2; return 1; }
-  key=$(printf '%s\n' "$DEBIAN_ROOT_RECIPE" "$DEBIAN_ROOT_EXTRA" "$(debian_root_sources)" | sha256sum | cut -c1-12)
-  tarball="$DEBIAN_ROOT_CACHE/chroot-$DEBIAN_ROOT_SUITE-minbase-$arch-$key.tar"
+  tarball=$(debian_root_image_path)
   if [ -s "$tarball" ]; then
     echo "$tarball"
     return 0
@@ -58,6 +63,8 @@ debian_root_image() {
   debian_root_sources | while read -r site suite; do
     echo "deb $site $suite main"
   done >"$tmp/root/etc/apt/sources.list"
+  # A root that lives for one run needs no fsync after every file.
+  echo force-unsafe-io >"$tmp/root/etc/dpkg/dpkg.cfg.d/zorv-unsafe-io"
   rm -f "$tmp/root/var/cache/apt/archives/"*.deb
   tar -C "$tmp/root" -cf "$tmp/root.tar" .
   mv "$tmp/root.tar" "$tarball"

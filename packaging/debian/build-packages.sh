@@ -18,7 +18,7 @@ ls "$build"/packages/*.deb
 
 # Every tag from warning up, overridden ones shown as O: with their reason;
 # an E: or W: line (an error, or a warning without an override) fails.
-lintian --fail-on none --info --display-level '>=warning' --show-overrides \
+lintian --fail-on none --display-level '>=warning' --show-overrides \
   "$build"/packages/*.deb 2>/dev/null | tee "$build/packages/lintian.txt"
 if grep -Eq '^[EW]: ' "$build/packages/lintian.txt"; then
   echo "lintian: errors or warnings without an override (above)" >&2
