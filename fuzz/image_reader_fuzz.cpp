@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz_checks.h"
+#include "zorv.h"
 #include "zorv_io.h"
 
 using zorv_fuzz::kMaxPixels;
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(width >= 1 && height >= 1);
     Require(static_cast<std::int64_t>(width) * height <= kMaxPixels);
     if (static_cast<std::int64_t>(width) * height > 65536) continue;
-    const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+    const std::size_t stride = static_cast<std::size_t>(ZorvRowStride(width));
     std::vector<unsigned char> buffer(stride * static_cast<std::size_t>(height));
     Require(zorv_io_picture_pixels(file, i, ZORV_IO_TOP_DOWN, buffer.data(), buffer.size()) ==
             ZORV_IO_OK);

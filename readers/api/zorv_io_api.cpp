@@ -16,6 +16,7 @@
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
 #include "rows/record_rows.h"
+#include "zorv.h"
 #include "zorv_io.h"
 
 namespace zorv_tool {
@@ -297,7 +298,7 @@ int ZORV_IO_CALL zorv_io_picture_pixels(const zorv_io_file* file, size_t index, 
   if (!p.status.ok) return ZORV_IO_E_REFUSED;
   const Picture& picture = p.picture;
   const std::size_t w = static_cast<std::size_t>(picture.width);
-  const std::size_t stride = static_cast<std::size_t>(LibraryRowStride(picture.width));
+  const std::size_t stride = static_cast<std::size_t>(ZorvRowStride(picture.width));
   if (size / stride < static_cast<std::size_t>(picture.height)) return ZORV_IO_E_SPACE;
   const RowOrder rowOrder = order == ZORV_IO_TOP_DOWN ? RowOrder::kTopDown : RowOrder::kBottomUp;
   for (int row = 0; row < picture.height; ++row) {
