@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "api/record_conversion.h"
-#include "formats/file_pictures.h"
-#include "formats/image_extensions.h"
+#include "files/file_pictures.h"
+#include "files/image_extensions.h"
 #include "formats/readers.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "formats/image_extensions.h"
+#include "files/image_extensions.h"
 
 namespace zorv_tool {
 

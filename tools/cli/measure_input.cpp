@@ -8,7 +8,7 @@
 #include <string>
 
 #include "api/record_conversion.h"
-#include "formats/file_pictures.h"
+#include "files/file_pictures.h"
 #include "zorv_io.h"
 
 namespace zorv_tool {

@@ -1,14 +1,15 @@
 // The pictures of one file in file order, as `zorv measure` gives them rows:
 // the pages of a TIFF, the finger images of a transaction, or the one
 // picture of any other format; and the memory their decoding takes.
-#ifndef ZORV_READERS_FORMATS_FILE_PICTURES_H
-#define ZORV_READERS_FORMATS_FILE_PICTURES_H
+#ifndef ZORV_READERS_FILES_FILE_PICTURES_H
+#define ZORV_READERS_FILES_FILE_PICTURES_H
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "image/gray_picture.h"
 
@@ -52,4 +53,4 @@ std::size_t OtherRecords(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace zorv_tool
 
-#endif  // ZORV_READERS_FORMATS_FILE_PICTURES_H
+#endif  // ZORV_READERS_FILES_FILE_PICTURES_H

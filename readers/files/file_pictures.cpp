@@ -1,4 +1,4 @@
-#include "formats/file_pictures.h"
+#include "files/file_pictures.h"
 
 #include <utility>
 

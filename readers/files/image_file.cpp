@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "an2/an2_transaction.h"
+#include "files/image_file.h"
 #include "formats/readers.h"
 
 namespace zorv_tool {

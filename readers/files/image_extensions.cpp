@@ -1,4 +1,4 @@
-#include "formats/image_extensions.h"
+#include "files/image_extensions.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The file name endings a folder is walked for: every reader adds its own
 // here. A file named outright is read whatever its name, its format
 // recognised by content.
-#ifndef ZORV_READERS_FORMATS_IMAGE_EXTENSIONS_H
-#define ZORV_READERS_FORMATS_IMAGE_EXTENSIONS_H
+#ifndef ZORV_READERS_FILES_IMAGE_EXTENSIONS_H
+#define ZORV_READERS_FILES_IMAGE_EXTENSIONS_H
 
 #include <string>
 
@@ -16,4 +16,4 @@ bool IsImageExtension(const std::string& extension);
 
 }  // namespace zorv_tool
 
-#endif  // ZORV_READERS_FORMATS_IMAGE_EXTENSIONS_H
+#endif  // ZORV_READERS_FILES_IMAGE_EXTENSIONS_H
