@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "readers/readers.h"
+#include "files/image_file.h"
+#include "formats/readers.h"
 #include "zorv.h"
 
 namespace zorv_bench {

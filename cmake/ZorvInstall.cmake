@@ -43,3 +43,19 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zorv.pc.in ${PROJECT_BINARY_DIR}/zorv.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zorv.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)
+
+# The readers library (readers/CMakeLists.txt calls this once zorv_io
+# exists): its header and module, the CMake package's component `io`
+# (find_package(Zorv 3 COMPONENTS io) gives Zorv::zorv_io) and zorv_io.pc.
+# Components: IoRuntime (the module and its SONAME link), Development.
+function(zorv_install_io target)
+  install(TARGETS ${target} EXPORT ZorvIoTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT IoRuntime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT IoRuntime NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+  install(EXPORT ZorvIoTargets NAMESPACE Zorv:: DESTINATION ${ZORV_CMAKE_DIR} COMPONENT Development)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/zorv_io.pc.in ${PROJECT_BINARY_DIR}/zorv_io.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/zorv_io.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT Development)
+endfunction()

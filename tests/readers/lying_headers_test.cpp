@@ -5,7 +5,8 @@
 
 #include <functional>
 
-#include "readers/readers.h"
+#include "files/image_file.h"
+#include "formats/readers.h"
 #include "tool/fixtures.h"
 
 namespace zorv_tool_test {
