@@ -28,8 +28,10 @@ set(ZORV_DEB_PACKAGE_IoRuntime libzorv-io3)
 set(ZORV_DEB_PACKAGE_Development libzorv-dev)
 set(ZORV_DEB_PACKAGE_Tool zorv)
 set(ZORV_DEB_PACKAGE_Python python3-zorv)
+set(zorv_deb_libraries Runtime)
 if(TARGET zorv_io)
   list(INSERT zorv_deb_components 1 IoRuntime)
+  list(APPEND zorv_deb_libraries IoRuntime)
 endif()
 
 # Every package carries its copyright file and the Debian changelog.
@@ -132,7 +134,7 @@ ${zorv_deb_about}
 
 This package holds the C headers, the links to the shared libraries, the
 CMake package (find_package(Zorv)) and the pkg-config files.")
-set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS ${zorv_deb_libraries})
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME zorv)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION graphics)
@@ -156,8 +158,8 @@ ${zorv_deb_about}
 This package holds the Python 3 module zorv over the library (numpy arrays
 in, the tool's rows out), its Dask batch (python3 -m zorv.dask) and the
 HTML audit report (python3 -m zorv.report).")
-# The package loads the library by ctypes and runs the tool for WSQ files and
-# transactions: dpkg-shlibdeps sees neither.
-set(CPACK_COMPONENT_PYTHON_DEPENDS Runtime Tool)
+# The package loads the libraries by ctypes and runs the tool (the report's
+# pictures): dpkg-shlibdeps sees none of them.
+set(CPACK_COMPONENT_PYTHON_DEPENDS ${zorv_deb_libraries} Tool)
 
 include(CPack)

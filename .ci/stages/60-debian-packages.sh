@@ -12,8 +12,7 @@ fi
 cd "$(dirname "$0")/../.."
 source .ci/lib/debian-root.sh
 
-packages="libzorv3 libzorv-dev zorv python3-zorv"
-[ -e build/debian/packages/libzorv-io3_*.deb ] 2>/dev/null && packages+=" libzorv-io3"
+packages="libzorv3 libzorv-io3 libzorv-dev zorv python3-zorv"
 started=$SECONDS
 lap=$SECONDS
 timing=()
@@ -23,6 +22,9 @@ packaging/debian/build-packages.sh
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/debian/CMakeCache.txt)
 revision=$(sed -n 's/^ZORV_DEB_REVISION:STRING=//p' build/debian/CMakeCache.txt)
 # Every package carries the project's version.
+for name in $packages; do
+  [ -e build/debian/packages/"$name"_*.deb ] || { echo "debian-packages: no $name package" >&2; exit 1; }
+done
 for deb in build/debian/packages/*.deb; do
   got=$(dpkg-deb -f "$deb" Version)
   [ "$got" = "$version-$revision" ] || { echo "$deb: version $got, not $version-$revision" >&2; exit 1; }
@@ -43,6 +45,7 @@ took "clean root ($cached)"
 mkdir -p "$root/root/tmp/zorv-debs" "$root/root/tmp/zorv-tests"
 cp build/debian/packages/*.deb "$root/root/tmp/zorv-debs/"
 cp -r tests/packaging/. "$root/root/tmp/zorv-tests/"
+cp -r tests/readers/consumer "$root/root/tmp/zorv-tests/io-consumer"
 debian_root_run apt-get -qq update
 debian_root_run sh -c 'cd /tmp/zorv-debs && apt-get install -y -qq ./*.deb' >"$root/install.log" 2>&1 ||
   { tail -30 "$root/install.log"; exit 1; }

@@ -2,7 +2,8 @@
 # Runs inside a clean Debian root after `apt-get install ./*.deb`: uses what
 # the packages installed the way a user would, from /usr/bin and /usr/lib, with
 # no variable pointing anywhere. The folder holding this script also holds the
-# consumer project.   installed_check.sh VERSION
+# consumer projects (consumer/, and io-consumer/ from tests/readers/consumer).
+#   installed_check.sh VERSION
 set -eu
 version=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,6 +41,14 @@ cmake --build consumer-build >/dev/null
 consumer-build/consumer >by-cmake.txt
 cmp by-pkg-config.txt by-cmake.txt
 ldd consumer-build/consumer | grep -q 'libzorv\.so\.3 => /'
+
+step "a C program of the readers library by pkg-config zorv_io and find_package(Zorv COMPONENTS io)"
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Werror -o io-by-pkg-config "$here/io-consumer/io_consumer.c" $(pkg-config --cflags --libs zorv_io)
+./io-by-pkg-config | grep -q "^zorv_io $version: p.pgm,2,2,"
+cmake -S "$here/io-consumer" -B io-consumer-build >/dev/null
+cmake --build io-consumer-build >/dev/null
+io-consumer-build/io_consumer >/dev/null
 
 step "/usr/bin/python3: import zorv, measure an array and a file"
 /usr/bin/python3 - "$version" <<'PY'
