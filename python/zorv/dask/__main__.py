@@ -203,6 +203,7 @@ def _run(args, parser) -> int:
     finally:
         if out is not None and out is not sys.stdout.buffer:
             out.close()
+        _quiet_dask()
         with contextlib.suppress(Exception):
             if client is not None:
                 client.close()

@@ -65,5 +65,17 @@ def local_cluster(n_workers: Optional[int] = None, threads_per_worker: int = 1, 
     options = dict(threads_per_worker=threads_per_worker, processes=True, host=HOST,
                    dashboard_address=None, worker_dashboard_address=None)
     options.update(kwargs)
-    with dask.config.set({"distributed.nanny.pre-spawn-environ": environ}):
-        return QuietCluster(n_workers=n_workers or usable_cores(), **options)
+    # Ctrl-C on a terminal reaches the worker processes too: they start with
+    # it ignored (an ignored signal stays ignored in a child), so that one
+    # hit while starting prints no traceback; the client takes it again once
+    # the cluster runs.
+    import threading
+
+    main = threading.current_thread() is threading.main_thread()
+    before = signal.signal(signal.SIGINT, signal.SIG_IGN) if main else None
+    try:
+        with dask.config.set({"distributed.nanny.pre-spawn-environ": environ}):
+            return QuietCluster(n_workers=n_workers or usable_cores(), **options)
+    finally:
+        if main:
+            signal.signal(signal.SIGINT, before)
