@@ -23,6 +23,8 @@ struct ReadLimits {
   // allocates its pixels (the batch reserves its memory there); false refuses
   // the picture.
   std::function<bool(std::int64_t width, std::int64_t height)> beforeAllocating = nullptr;
+  // A larger file is refused unread; 0 takes MaxFileBytes' default.
+  std::uint64_t maxFileBytes = 0;
 };
 
 // `text` on one line: each run of control characters (newlines from a codec's
@@ -123,10 +125,14 @@ DecodeStatus DecodeImage(const std::uint8_t* bytes, std::size_t size, const Read
 DecodeStatus DecodeImages(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
                           const ImageSink& sink);
 
-// The largest file ReadFileBytes reads under `limits`: the widest layout a
-// reader takes stored uncompressed (16-bit RGBA, 8 bytes a pixel) at the
-// pixel limit, and room for headers and metadata.
+// The largest file ReadFileBytes reads under `limits`: limits.maxFileBytes,
+// or by default the widest layout a reader takes stored uncompressed (16-bit
+// RGBA, 8 bytes a pixel) at the pixel limit, and room for headers and
+// metadata.
 std::uint64_t MaxFileBytes(const ReadLimits& limits);
+std::uint64_t DefaultMaxFileBytes(std::int64_t maxPixels);
+// Refuses a file of `size` bytes above MaxFileBytes(limits).
+DecodeStatus CheckFileSize(std::uint64_t size, const ReadLimits& limits);
 
 // Reads a whole regular file (anything else, a FIFO say, is refused without
 // blocking); the file is never modified.
