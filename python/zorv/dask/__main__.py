@@ -170,7 +170,7 @@ def _run(args, parser) -> int:
             from ._cluster import local_cluster
 
             cluster = local_cluster(args.workers, args.threads_per_worker,
-                                    silence_logs=logging.ERROR)
+                                    silence_logs=logging.CRITICAL)
             client = Client(cluster)
         threads = sum(client.nthreads().values()) or 1
         size = args.partition_size or partition_size_for(len(items), threads)
