@@ -47,8 +47,8 @@ class BuildWithLibraries(build_py):
             built = next(build.glob(f"**/lib{target}.so.*.*.*"))
             shutil.copyfile(built, package / name)
             os.chmod(package / name, 0o755)
-        version = build / "python" / "_version.py"
-        shutil.copyfile(version, package / "_version.py")
+        # CMake's record of the version and the libraries' names, as installed.
+        shutil.copyfile(build / "python-install" / "_build.py", package / "_build.py")
         (package / "_install_paths.py").write_text(
             "# Written by the wheel's build: the libraries sit in the package.\n"
             'LIBRARY_DIR = "."\n')

@@ -64,8 +64,9 @@ def test_cmake_package():
 
 
 def test_python_package_generated_and_from_the_source_tree():
-    generated = (BUILD / "python" / "_version.py").read_text()
-    assert f'__version__ = "{VERSION}"' in generated
+    for staged in ("python-install", "python-stage"):
+        generated = (BUILD / staged / "_build.py").read_text()
+        assert f'VERSION = "{VERSION}"' in generated
     env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     env["PYTHONPATH"] = str(SOURCE / "python")
     out = subprocess.run([sys.executable, "-c", "import zorv; print(zorv.__version__)"],

@@ -88,9 +88,10 @@ def test_wheel_carries_both_libraries_and_the_projects_version(dist):
     assert platform.startswith("linux_")
     with zipfile.ZipFile(wheel) as archive:
         names = set(archive.namelist())
-        generated = archive.read("zorv/_version.py").decode()
+        generated = archive.read("zorv/_build.py").decode()
     assert {"zorv/libzorv.so.3", "zorv/libzorv_io.so.3", "zorv/_install_paths.py"} <= names
-    assert f'__version__ = "{VERSION}"' in generated
+    assert f'VERSION = "{VERSION}"' in generated
+    assert "BUILD_LIBRARY_DIRS" not in generated  # nothing of the build machine
     [sdist] = dist.glob("*.tar.gz")
     assert sdist.name == f"zorv-{VERSION}.tar.gz"
 
