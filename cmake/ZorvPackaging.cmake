@@ -148,8 +148,10 @@ saw, writes synthetic prints and runs a demonstration.")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zorv)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any, python3-numpy")
+# The tool draws the report's pictures; fsspec reads URLs in zorv.dask.
 set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS
-  "python3-dask, python3-distributed, python3-pandas, python3-matplotlib")
+  "zorv (= ${ZORV_DEB_VERSION}), python3-dask, python3-distributed, python3-pandas, python3-matplotlib")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-fsspec")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
   ${zorv_deb_out}/python3-zorv/postinst ${zorv_deb_out}/python3-zorv/prerm)
 set(CPACK_DEBIAN_PYTHON_DESCRIPTION "quality measures for fingerprint images (Python 3)
@@ -158,8 +160,7 @@ ${zorv_deb_about}
 This package holds the Python 3 module zorv over the library (numpy arrays
 in, the tool's rows out), its Dask batch (python3 -m zorv.dask) and the
 HTML audit report (python3 -m zorv.report).")
-# The package loads the libraries by ctypes and runs the tool (the report's
-# pictures): dpkg-shlibdeps sees none of them.
-set(CPACK_COMPONENT_PYTHON_DEPENDS ${zorv_deb_libraries} Tool)
+# The package loads the libraries by ctypes: dpkg-shlibdeps does not see them.
+set(CPACK_COMPONENT_PYTHON_DEPENDS ${zorv_deb_libraries})
 
 include(CPack)

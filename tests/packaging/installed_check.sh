@@ -65,7 +65,10 @@ assert (m.status, m.width, m.height, m.coverage) == ("ok", 50, 40, 20), m
 with open("tool.csv", newline="") as f:
     tool = {r["file"]: r for r in zorv.read_csv(f)}
 assert row.as_dict() == dict(tool["prints/print-1.pgm"]), (row, tool["prints/print-1.pgm"])
-print("installed:", zorv.__file__, zorv.load_library()._name)
+from zorv import _io
+
+assert _io.version() == sys.argv[1]
+print("installed:", zorv.__file__, zorv.load_library()._name, _io.libraries()[0]._name)
 PY
 
 step "python3 -m zorv.dask --workers 2"
