@@ -33,10 +33,10 @@ assert row.as_dict() == dict(m.as_dict(), file="print.pgm"), (row, m)
 library = zorv.load_library()._name
 assert library.startswith(site), library
 assert zorv.__file__.startswith(site), zorv.__file__
-import ctypes
-readers = ctypes.CDLL(os.path.join(os.path.dirname(zorv.__file__), "libzorv_io.so.3"))
-readers.zorv_io_version.restype = ctypes.c_char_p
-assert readers.zorv_io_version().decode() == zorv.__version__
+from zorv import _io
+readers = _io.libraries()[0]._name
+assert readers == os.path.join(os.path.dirname(zorv.__file__), "libzorv_io.so.3"), readers
+assert _io.version() == zorv.__version__
 print(zorv.__version__, library, m.coverage, m.ring_score)
 """
 
