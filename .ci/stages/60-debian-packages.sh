@@ -54,7 +54,16 @@ debian_root_run sh -c 'cd /tmp/zorv-debs && apt-get install -y -qq ./*.deb' >"$r
 debian_root_run dpkg -L $packages | sort -u >"$root/files.txt"
 took "apt-get install ./*.deb"
 
-debian_root_run /tmp/zorv-tests/installed_check.sh "$version"
+debian_root_run /tmp/zorv-tests/installed_check.sh "$version" /tmp/zorv-check
+# The packaged tool (Debian's build flags) gives the rows of the CI build's.
+reference=build/ci/tools/zorv
+if [ -x "$reference" ]; then
+  (cd "$root/root/tmp/zorv-check" && "$OLDPWD/$reference" measure -q --format csv --details prints) |
+    cmp - "$root/root/tmp/zorv-check/details.csv"
+  echo "debian-packages: the packaged tool's rows equal $reference's"
+else
+  echo "debian-packages: $reference not built, rows not compared with it"
+fi
 took "checks in the root"
 
 # shellcheck disable=SC2086

@@ -8,6 +8,8 @@ cd "$(dirname "$0")/../.."
 build=build/debian
 
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+# CMake reads CFLAGS and CXXFLAGS but not CPPFLAGS (_FORTIFY_SOURCE).
+export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
 # The flags are read when the build folder is first configured.
 rm -rf "$build"
 cmake --preset debian >/dev/null

@@ -3,11 +3,13 @@
 # the packages installed the way a user would, from /usr/bin and /usr/lib, with
 # no variable pointing anywhere. The folder holding this script also holds the
 # consumer projects (consumer/, and io-consumer/ from tests/readers/consumer).
-#   installed_check.sh VERSION
+# WORK keeps the generated prints and the tool's rows for the caller to compare.
+#   installed_check.sh VERSION WORK
 set -eu
 version=$1
+work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/zorv-check.XXXXXX)
+rm -rf "$work" && mkdir -p "$work"
 cd "$work"
 step() { echo "installed: $*"; }
 
@@ -81,6 +83,4 @@ python3 -m zorv.report details.csv -o report --images . --worst 3 >report.txt
 test -s report/index.html
 grep -q 'print-4.png' report/index.html
 
-cd /
-rm -rf "$work"
 step "all checks passed"
