@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A minimal Debian 12 root for install tests, sourced by the stages.
 #
 #   debian_root_image        path of the cached root tarball (made when missing)
@@ -25,6 +26,7 @@ DEBIAN_ROOT_MOUNTS=()
 # "SITE SUITE" for each apt source of this machine that serves the suite, its
 # updates or its security updates (main), as apt itself reads its sources.
 debian_root_sources() {
+  # shellcheck disable=SC2016  # apt's own placeholders
   apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
     awk -v s="$DEBIAN_ROOT_SUITE" '$3 == "main" && ($2 == s || $2 == s "-updates" || $2 == s "-security") { print $1, $2 }' |
     sort -u

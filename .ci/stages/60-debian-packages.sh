@@ -23,7 +23,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/debian/CMakeCache.t
 revision=$(sed -n 's/^ZORV_DEB_REVISION:STRING=//p' build/debian/CMakeCache.txt)
 # Every package carries the project's version.
 for name in $packages; do
-  [ -e build/debian/packages/"$name"_*.deb ] || { echo "debian-packages: no $name package" >&2; exit 1; }
+  compgen -G "build/debian/packages/${name}_*.deb" >/dev/null ||
+    { echo "debian-packages: no $name package" >&2; exit 1; }
 done
 for deb in build/debian/packages/*.deb; do
   got=$(dpkg-deb -f "$deb" Version)
@@ -71,7 +72,7 @@ debian_root_run apt-get purge -y -qq $packages >"$root/purge.log" 2>&1 ||
   { tail -30 "$root/purge.log"; exit 1; }
 left=()
 while read -r path; do
-  [ -n "$path" ] && [ "$path" != "/." ] || continue
+  if [ -z "$path" ] || [ "$path" = "/." ]; then continue; fi
   if [ -L "$root/root$path" ] || [ -f "$root/root$path" ]; then
     left+=("$path")
   elif [ -d "$root/root$path" ] && ! debian_root_run dpkg -S "$path" >/dev/null 2>&1; then

@@ -22,7 +22,7 @@ int main(void) {
     fprintf(stderr, "consumer: no dark pixel\n");
     return EXIT_FAILURE;
   }
-  printf("threshold=%d coverage=%d offset=%d,%d mean=%d variance=%d ring=%d\n", threshold,
-         coverage, dx, dy, mean, variance, Zorv4(pixels, kWidth, kHeight));
+  printf("threshold=%d coverage=%d offset=%d,%d mean=%d variance=%d ring=%d\n", threshold, coverage,
+         dx, dy, mean, variance, Zorv4(pixels, kWidth, kHeight));
   return threshold > 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
