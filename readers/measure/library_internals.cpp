@@ -34,6 +34,14 @@ zorv::RingAnalysis Zorv4Analysis(const std::uint8_t* data, int width, int height
   return zorv::Zorv4Rings(data, width, height);
 }
 
+zorv::RingFigures Zorv4Figures(const std::uint8_t* data, int width, int height) {
+  return zorv::Zorv4RingFigures(data, width, height);
+}
+
+int SaturatedRingSamples(const Spectrum& spectrum) {
+  return zorv::SaturatedRingSamples(spectrum.bytes.data(), spectrum.pw, spectrum.ph);
+}
+
 std::size_t Zorv4PeakBytes(int width, int height) {
   int kw = 0, kh = 0;
   return zorv::SpectrumBytes(zorv::PowerOfTwoFloor(width, kw), zorv::PowerOfTwoFloor(height, kh)) +

@@ -35,6 +35,12 @@ zorv::RingAnalysis AnalyseRings(const Spectrum& spectrum);
 // std::bad_alloc.
 zorv::RingAnalysis Zorv4Analysis(const std::uint8_t* data, int width, int height);
 
+// Zorv4Analysis with the ring samples that read 255 on the same spectrum.
+zorv::RingFigures Zorv4Figures(const std::uint8_t* data, int width, int height);
+
+// The ring samples of radii 1..45 that read 255 on a spectrum.
+int SaturatedRingSamples(const Spectrum& spectrum);
+
 // Heap bytes that Zorv4 (and Zorv4Analysis) takes at its peak for an image.
 std::size_t Zorv4PeakBytes(int width, int height);
 

@@ -58,7 +58,9 @@ Measurement MeasureBuffer(const PixelBuffer& buffer, const MeasureOptions& optio
   if (options.details) {
     // Zorv4 returns the result of this same computation: one spectrum gives
     // the score and its figures.
-    m.rings = AnalyseSpectrum(buffer);
+    const zorv::RingFigures figures = Zorv4Figures(data, w, h);
+    m.rings = figures.rings;
+    m.saturatedSamples = figures.saturatedSamples;
     m.ringScore = m.rings.result;
     m.hasDetails = true;
   } else {

@@ -79,6 +79,20 @@ inline int RingSum(const std::uint8_t* spectrum, int pw, int ph, int radius, con
   return sum;
 }
 
+// Samples of the rings 1..45 (of kScannedRings * kRingSamples) that read
+// 255, the spectrum's ceiling: where most do, clipping makes the rings alike
+// and the scan cannot tell them apart. Same positions as RingSum.
+inline int SaturatedRingSamples(const std::uint8_t* spectrum, int pw, int ph, const double* sines,
+                                const double* cosines) {
+  int count = 0;
+  for (int r = 1; r <= kScannedRings; ++r)
+    for (int j = 0; j < kRingSamples; ++j) {
+      const std::int64_t p = RingSamplePosition(pw, ph, r, sines[j], cosines[j]);
+      if (p >= 0 && spectrum[RingSampleOffset(p, pw)] == 255) ++count;
+    }
+  return count;
+}
+
 // Low band, trough, outer peak, the two rejection tests and the score, from
 // sums[r] of the rings r = 1..45 (sums[0] unused); ring(r) gives any larger
 // ring the score needs.

@@ -1,7 +1,9 @@
 // Writing measurements as an aligned table, CSV (RFC 4180) or JSON Lines.
 // Columns, in order: file, width, height, threshold, coverage, offset_x,
 // offset_y, mean, variance, ring_score, status; with details also low_max,
-// trough, peak_sum, peak_radius, ring_status; then finger_position (filled
+// trough, peak_sum, peak_radius, ring_status, saturated_samples (ring samples
+// of radii 1..45 that read 255, of 16,200), low_saturated (1 when the
+// strongest low ring is 360 x 255); then finger_position (filled
 // for finger images of ANSI/NIST-ITL records only); reason always last.
 #ifndef ZORV_TOOLS_OUTPUT_REPORTS_H
 #define ZORV_TOOLS_OUTPUT_REPORTS_H
