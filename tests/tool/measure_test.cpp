@@ -8,7 +8,7 @@
 #include "frequency/frequency.h"
 #include "measure/library_internals.h"
 #include "pictures/gray_writers.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "surface/gray_image.h"
 #include "synth/synth.h"
 #include "tool/fixtures.h"
