@@ -16,6 +16,7 @@ namespace zorv {
 
 // Rings 1..45 are scanned; the score may need one more, up to radius 66.
 constexpr int kScannedRings = 45;
+static_assert(kScannedRings * kRingSamples == kRingScanSamples, "the rings the scan reads");
 
 // Angle of sample j (whole degrees) of every ring: j / 180 * pi, divided
 // first, then multiplied, both rounded. The fast path reads the sine and

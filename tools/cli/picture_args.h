@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "formats/readers.h"
 #include "image/gray_picture.h"
 #include "measure/measurement.h"
-#include "formats/readers.h"
 
 namespace zorv_tool {
 
@@ -16,12 +16,14 @@ struct PictureArgs {
   std::string output;
   MeasureOptions measure;
   ReadLimits limits;
+  bool caption = true;  // --no-caption: the picture alone, for thumbnails
 };
 
 // Which options beside -o and --max-pixels a command takes.
 struct PictureOptions {
   bool threshold = false;
   bool rows = true;
+  bool caption = false;
 };
 
 // Returns -1 when the command should go on, else the exit status.

@@ -94,8 +94,10 @@ const char* SpectrumUsage() {
 
 Writes the centred 8-bit magnitude spectrum that Zorv4 scores, with the rings
 that decided its result drawn as the samples that were summed: the strongest
-low ring (cyan), the trough ring (yellow), the peak ring (red) and the two
-rings of the score (green, magenta), and a caption with their sums.
+low ring (cyan), the weakest middle ring (yellow), the strongest outer ring
+(red) and the two rings of the score at half and 3/2 of its radius (green,
+magenta), and a legend in words with their sums, the share of ring samples at
+255 and the result.
 PATH may name one finger image of a transaction (FILE#IDC) or one page of a
 multi-page TIFF (FILE[N]) as measure names them.
 
@@ -103,6 +105,7 @@ Options:
   -o, --output FILE     the PNG to write (required)
       --rows ORDER      bottom-up (default) or top-down
       --max-pixels N    refuse images above N pixels (default 100000000)
+      --no-caption      the spectrum alone, without the legend
   -h, --help            this help
 )";
 }
@@ -121,6 +124,7 @@ Options:
   -t, --threshold N     use N (0..255) instead of PreZorv's value
       --rows ORDER      bottom-up (default) or top-down
       --max-pixels N    refuse images above N pixels (default 100000000)
+      --no-caption      the picture alone, without the legend
   -h, --help            this help
 )";
 }
