@@ -33,7 +33,8 @@ COLUMNS = (
 #: The ring figures ``zorv measure --details`` adds after ``status``, in order:
 #: the low ring, trough and peak sums and the peak radius, the ring status
 #: (scored, no_dip, no_peak), the ring samples of radii 1..45 that read 255
-#: (of 16,200) and 1 when the strongest low ring is 360 x 255.
+#: (of 16,200), 1 when the strongest low ring is 360 x 255, and the
+#: power-of-two crop that ``Zorv4`` scores.
 DETAIL_COLUMNS = (
     "low_max",
     "trough",
@@ -42,6 +43,8 @@ DETAIL_COLUMNS = (
     "ring_status",
     "saturated_samples",
     "low_saturated",
+    "crop_width",
+    "crop_height",
 )
 
 #: Columns that hold an int, or None where the tool writes an empty cell.

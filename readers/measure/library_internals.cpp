@@ -13,6 +13,11 @@ int LibraryRowStride(int width) {
   return zorv::RowStride(width);
 }
 
+int CropSide(int side) {
+  int log2 = 0;
+  return zorv::PowerOfTwoFloor(side, log2);
+}
+
 Spectrum SpectrumOf(const std::uint8_t* data, int width, int height) {
   Spectrum s;
   s.pw = width;

@@ -17,6 +17,10 @@ namespace zorv_tool {
 // Bytes one stored row of a pixel buffer occupies.
 int LibraryRowStride(int width);
 
+// The side of the crop Zorv4 scores for a side of the image: the largest
+// power of two not above it (1 below 2).
+int CropSide(int side);
+
 // The centred magnitude spectrum of an image buffer: pw x ph, stored rows of
 // LibraryRowStride(pw) bytes.
 struct Spectrum {

@@ -24,6 +24,8 @@ const char* const kColumns[] = {"file",
                                 "ring_status",
                                 "saturated_samples",
                                 "low_saturated",
+                                "crop_width",
+                                "crop_height",
                                 "finger_position",
                                 "reason"};
 

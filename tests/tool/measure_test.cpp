@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/readers.h"
 #include "frequency/frequency.h"
 #include "measure/library_internals.h"
 #include "pictures/gray_writers.h"
-#include "formats/readers.h"
 #include "surface/gray_image.h"
 #include "synth/synth.h"
 #include "tool/fixtures.h"
@@ -39,6 +39,8 @@ const std::vector<std::string> kColumns = {"file",
                                            "ring_status",
                                            "saturated_samples",
                                            "low_saturated",
+                                           "crop_width",
+                                           "crop_height",
                                            "finger_position",
                                            "reason"};
 
@@ -81,6 +83,8 @@ std::map<std::string, std::string> DirectCells(const Picture& picture, RowOrder 
                             static_cast<std::size_t>(q % pw)] == 255;
   c["saturated_samples"] = std::to_string(saturated);
   c["low_saturated"] = a.lowMax == 360 * 255 ? "1" : "0";
+  c["crop_width"] = std::to_string(pw);
+  c["crop_height"] = std::to_string(ph);
   return c;
 }
 

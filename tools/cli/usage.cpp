@@ -49,7 +49,8 @@ Options:
   -f, --format FMT      table (default), csv (RFC 4180) or json (JSON Lines)
   -t, --threshold N     use N (0..255) instead of PreZorv's value for Zorv1..Zorv3
   -d, --details         add low_max, trough, peak_sum, peak_radius, ring_status,
-                        saturated_samples, low_saturated
+                        saturated_samples, low_saturated, crop_width,
+                        crop_height
   -r, --recursive       descend into sub-folders (not into links to folders)
   -L, --follow-links    with -r, follow links to folders too, each folder once
       --from-file LIST  read the paths from LIST, one a line (- for stdin)
@@ -64,8 +65,9 @@ Options:
 Columns: file, width, height, threshold, coverage, offset_x, offset_y, mean,
 variance, ring_score, status; with --details also low_max, trough, peak_sum,
 peak_radius, ring_status, saturated_samples (ring samples of radii 1..45 that
-read 255, of 16200), low_saturated (1 when the strongest low ring is 360 x 255);
-then finger_position (the finger position code of
+read 255, of 16200), low_saturated (1 when the strongest low ring is 360 x 255),
+crop_width, crop_height (the power-of-two crop Zorv4 scores); then
+finger_position (the finger position code of
 an ANSI/NIST-ITL record, empty for other formats); reason is always the last
 column. A cell is empty (null in JSON, - in the table) when the export
 reported nothing.

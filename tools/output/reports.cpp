@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "measure/library_internals.h"
 #include "output/text_escape.h"
 
 namespace zorv_tool {
@@ -39,7 +40,7 @@ std::vector<std::string> ColumnNames(bool details) {
                                     "variance", "ring_score", "status"};
   if (details)
     for (const char* n : {"low_max", "trough", "peak_sum", "peak_radius", "ring_status",
-                          "saturated_samples", "low_saturated"})
+                          "saturated_samples", "low_saturated", "crop_width", "crop_height"})
       names.emplace_back(n);
   names.emplace_back("finger_position");
   names.emplace_back("reason");
@@ -69,6 +70,8 @@ std::vector<std::string> Cells(const Measurement& m, bool details) {
     c.push_back(d ? RingStatusName(m.rings.status) : "");
     c.push_back(Num(d, m.saturatedSamples));
     c.push_back(Num(d, LowRingSaturated(m) ? 1 : 0));
+    c.push_back(Num(d, CropSide(m.width)));
+    c.push_back(Num(d, CropSide(m.height)));
   }
   // Known from the record even when its image cannot be decoded.
   c.push_back(Num(m.fingerPosition >= 0, m.fingerPosition));

@@ -3,7 +3,8 @@
 // offset_y, mean, variance, ring_score, status; with details also low_max,
 // trough, peak_sum, peak_radius, ring_status, saturated_samples (ring samples
 // of radii 1..45 that read 255, of 16,200), low_saturated (1 when the
-// strongest low ring is 360 x 255); then finger_position (filled
+// strongest low ring is 360 x 255), crop_width, crop_height (the crop Zorv4
+// scores: ring scores compare within one crop size); then finger_position (filled
 // for finger images of ANSI/NIST-ITL records only); reason always last.
 #ifndef ZORV_TOOLS_OUTPUT_REPORTS_H
 #define ZORV_TOOLS_OUTPUT_REPORTS_H
