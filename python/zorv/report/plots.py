@@ -113,15 +113,19 @@ def density_cells(count):
     return int(min(60, max(10, np.sqrt(count) / 5)))
 
 
-def _density(figure, axes, x, y, colour="#3b6ea8"):
-    """Scatter, or for many points a 2-D histogram with a log colour scale."""
+def _density(figure, axes, x, y, colour="#3b6ea8", bar=None):
+    """Scatter, or for many points a 2-D histogram with a log colour scale
+    (its colour bar in the axes `bar`, else beside the plot's)."""
     if x.size <= SCATTER_LIMIT:
         axes.scatter(x, y, s=16, alpha=0.6, color=colour, edgecolors="none")
         return "Each dot is one print."
     cells = density_cells(x.size)
     bins = (_whole_edges(x, cells), _whole_edges(y, cells))
     _, _, _, image = axes.hist2d(x, y, bins=bins, cmin=1, norm=LogNorm(), cmap="viridis")
-    figure.colorbar(image, ax=axes, label="prints per cell", pad=0.01)
+    if bar is not None:
+        figure.colorbar(image, cax=bar, label="prints per cell")
+    else:
+        figure.colorbar(image, ax=axes, label="prints per cell", pad=0.01)
     return (f"The colour shows how many prints fall in each cell (log scale; {cells} cells a "
             "side, chosen from the number of prints).")
 
@@ -143,7 +147,7 @@ def _ring_score_plot(results, codes, groups, directory):
     score = results.numbers["ring_score"][is_scored]
     missing = _not_scored_codes(codes)
     figure = plt.figure(figsize=(SIZE[0] + 0.8, SIZE[1]), dpi=DPI)
-    grid = figure.add_gridspec(1, 2, width_ratios=(1, 4), wspace=0.22)
+    grid = figure.add_gridspec(1, 2, width_ratios=(1.5, 4), wspace=0.2)
     side, axes = figure.add_subplot(grid[0]), figure.add_subplot(grid[1])
     # The prints without a score: a bar each cause, beside the axis of scores.
     heights = [int(np.sum(codes == code)) for code in missing]
@@ -153,7 +157,7 @@ def _ring_score_plot(results, codes, groups, directory):
         for at, height in enumerate(heights):
             side.text(at, height, f"{height:,}", ha="center", va="bottom", fontsize=8)
         side.set_xticks(range(len(missing)))
-        side.set_xticklabels([SHORT.get(code, "-1/-2") for code in missing], fontsize=8)
+        side.set_xticklabels([SHORT.get(code, "-1/-2") for code in missing], fontsize=7)
         side.set_ylim(0, max(heights) * 1.18)
     else:
         side.set_xticks([])
@@ -174,7 +178,7 @@ def _ring_score_plot(results, codes, groups, directory):
     axes.yaxis.set_major_locator(MaxNLocator(integer=True))
     axes.set_xlabel("ring score (sum of spectrum bytes)")
     axes.set_title(f"Ring score: {score.size:,} scored, {sum(heights):,} not scored")
-    figure.subplots_adjust(left=0.09, right=0.98, bottom=0.14, top=0.9)
+    figure.subplots_adjust(left=0.12, right=0.98, bottom=0.14, top=0.9)
     figure.savefig(os.path.join(directory, "ring_score.png"), dpi=DPI)
     plt.close(figure)
     return score.size, sum(heights)
@@ -206,14 +210,18 @@ def _coverage_plot(results, codes, directory):
     score = results.numbers["ring_score"][is_scored]
     missing = _not_scored_codes(codes)
     figure = plt.figure(figsize=(SIZE[0], SIZE[1] + 0.6), dpi=DPI)
-    grid = figure.add_gridspec(2, 1, height_ratios=(5, 1), hspace=0.06)
-    axes = figure.add_subplot(grid[0])
-    strip = figure.add_subplot(grid[1], sharex=axes)
+    grid = figure.add_gridspec(2, 2, height_ratios=(5, 1), width_ratios=(36, 1), hspace=0.06,
+                               wspace=0.03)
+    axes = figure.add_subplot(grid[0, 0])
+    strip = figure.add_subplot(grid[1, 0], sharex=axes)
+    bar = figure.add_subplot(grid[0, 1])
     how = ""
     if score.size:
-        how = _density(figure, axes, coverage[is_scored], score)
+        how = _density(figure, axes, coverage[is_scored], score, bar=bar)
     else:
         _nothing(axes, "no scored print")
+    if not bar.collections and not bar.images:
+        bar.set_visible(False)
     axes.set_ylabel("ring score")
     axes.tick_params(labelbottom=False)
     axes.set_title(f"Coverage against ring score (n = {score.size:,} scored)")
@@ -221,9 +229,17 @@ def _coverage_plot(results, codes, directory):
     # marks for each cause.
     rng = np.random.default_rng(0)
     handles = []
+    many = np.isin(codes, missing).sum() > SCATTER_LIMIT
     for at, code in enumerate(missing):
         x = coverage[codes == code]
         label, colour = _verdict_style(code)
+        if many:
+            # A mark each would be one band: how many at each coverage instead.
+            counts = np.bincount(np.clip(x, 0, 100), minlength=101)
+            top = at - 0.4 + 0.8 * counts / max(1, counts.max())
+            handles.append(strip.fill_between(np.arange(101), at - 0.4, top, step="mid",
+                                              color=colour, label=f"{label} ({x.size:,})"))
+            continue
         y = at + rng.uniform(-0.25, 0.25, x.size)
         handles.append(strip.scatter(x, y, s=14, marker="x", color=colour, alpha=0.7,
                                      linewidths=1, label=f"{label} ({x.size:,})"))
@@ -233,9 +249,10 @@ def _coverage_plot(results, codes, directory):
     strip.set_xlabel("coverage (% of the image)")
     strip.set_xlim(-2, 102)
     if handles:
-        axes.legend(handles=handles, fontsize=7, loc="upper left", title="not scored (×, below)",
-                    title_fontsize=7)
-    figure.subplots_adjust(left=0.16, right=0.97, bottom=0.13, top=0.92)
+        axes.legend(handles=handles, fontsize=7, loc="upper left",
+                    title="not scored (below: " + ("prints per coverage" if many else "× a print")
+                    + ")", title_fontsize=7)
+    figure.subplots_adjust(left=0.16, right=0.9, bottom=0.13, top=0.92)
     figure.savefig(os.path.join(directory, "coverage_ring_score.png"), dpi=DPI)
     plt.close(figure)
     return score.size, int(np.isin(codes, missing).sum()), how
