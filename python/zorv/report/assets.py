@@ -34,7 +34,7 @@ table { border-collapse: collapse; background: #fff; margin: 6px 0 12px; max-wid
 th, td { border: 1px solid #d5dbe2; padding: 3px 7px; text-align: left; vertical-align: top; }
 th { background: #eef1f5; font-weight: 600; }
 td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; }
-td.file { min-width: 120px; max-width: 260px; overflow-wrap: anywhere; }
+td.file { min-width: 170px; max-width: 260px; overflow-wrap: anywhere; }
 .plots { display: grid; grid-template-columns: repeat(auto-fill, minmax(560px, 1fr)); gap: 16px; }
 figure { margin: 0; background: #fff; border: 1px solid #d5dbe2; border-radius: 6px; padding: 8px; }
 figure img { max-width: 100%; height: auto; display: block; }
