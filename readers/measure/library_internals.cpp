@@ -9,10 +9,6 @@
 
 namespace zorv_tool {
 
-int LibraryRowStride(int width) {
-  return zorv::RowStride(width);
-}
-
 int CropSide(int side) {
   int log2 = 0;
   return zorv::PowerOfTwoFloor(side, log2);

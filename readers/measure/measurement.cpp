@@ -39,18 +39,20 @@ zorv::RingAnalysis AnalyseSpectrum(const PixelBuffer& buffer) {
 std::size_t MeasurePeakBytes(int width, int height) {
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const std::size_t buffer =
-      static_cast<std::size_t>(LibraryRowStride(width)) * static_cast<std::size_t>(height);
+      static_cast<std::size_t>(ZorvRowStride(width)) * static_cast<std::size_t>(height);
   // The picture and the buffer side by side while the buffer is made, then
   // the buffer and one Zorv4 (or the details, which take its place).
   return std::max(pixels + buffer, buffer + Zorv4PeakBytes(width, height));
 }
 
 Measurement MeasureBuffer(const PixelBuffer& buffer, const MeasureOptions& options) {
+  return MeasurePixels(buffer.data(), buffer.width, buffer.height, options);
+}
+
+Measurement MeasurePixels(const std::uint8_t* data, int w, int h, const MeasureOptions& options) {
   Measurement m;
-  m.width = buffer.width;
-  m.height = buffer.height;
-  const auto* data = buffer.data();
-  const int w = buffer.width, h = buffer.height;
+  m.width = w;
+  m.height = h;
   m.threshold = options.threshold >= 0 ? options.threshold : PreZorv(data, w, h);
   m.coverage = Zorv1(data, w, h, m.threshold);
   m.hasOffset = Zorv2(data, &m.offsetX, &m.offsetY, w, h, m.threshold) == 1;

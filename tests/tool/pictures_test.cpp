@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "frequency/frequency.h"
 #include "pictures/caption_style.h"

@@ -10,6 +10,7 @@
 #include "measure/library_internals.h"
 #include "pictures/caption_style.h"
 #include "pictures/pictures.h"
+#include "zorv.h"
 
 namespace zorv_tool {
 
@@ -85,7 +86,7 @@ SpectrumPicture RenderSpectrum(const PixelBuffer& buffer, const std::string& tit
   CaptionedCanvas captioned = MakeCaptionedCanvas(imageW, imageH, labels, caption);
   out.canvas = std::move(captioned.canvas);
 
-  const std::size_t stride = static_cast<std::size_t>(LibraryRowStride(pw));
+  const std::size_t stride = static_cast<std::size_t>(ZorvRowStride(pw));
   for (int y = 0; y < ph; ++y)
     for (int x = 0; x < pw; ++x) {
       const std::uint8_t v =
