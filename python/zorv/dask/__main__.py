@@ -11,6 +11,7 @@ import argparse
 import os
 import sys
 
+from .._progress import ProgressLine
 from ..columns import STATUS_ERROR, csv_header, csv_line, printable
 from ..images import DEFAULT_MAX_PIXELS
 from . import DEFAULT_PARTITION_SIZE, _plan, frame_of_items, local_cluster, to_measurements
@@ -46,7 +47,9 @@ def _parser() -> argparse.ArgumentParser:
     p.add_argument("--partition-size", type=int, default=DEFAULT_PARTITION_SIZE, metavar="N",
                    help=f"files per task (default {DEFAULT_PARTITION_SIZE})")
     p.add_argument("--max-pixels", type=int, default=DEFAULT_MAX_PIXELS, metavar="N")
-    p.add_argument("-q", "--quiet", action="store_true", help="no messages for unreadable files")
+    p.add_argument("-q", "--quiet", action="store_true",
+                   help="no progress line (drawn when stderr is a terminal) and no messages for "
+                   "unreadable files")
     return p
 
 
@@ -109,6 +112,13 @@ def main(argv=None) -> int:
         # Partitions are written in order as they arrive, so the table never
         # has to be whole in this process.
         futures = client.compute(frame.to_delayed())
+        # Dask says when each partition is done; the line counts its files.
+        # Not beside rows written to the same terminal, nor with --quiet.
+        shares = args.output == "-" and sys.stdout.isatty()
+        progress = ProgressLine(len(items), enabled=False if args.quiet or shares else None)
+        for at, future in enumerate(futures):
+            files = min(args.partition_size, len(items) - at * args.partition_size)
+            future.add_done_callback(lambda _, files=files: progress.add(files))
         for future in futures:
             part = future.result()
             future.release()
@@ -117,7 +127,8 @@ def main(argv=None) -> int:
                 if m.status == STATUS_ERROR:
                     failed = True
                     if not args.quiet:
-                        print(f"zorv: {printable(m.file)}: {printable(m.reason)}", file=sys.stderr)
+                        progress.say(f"zorv: {printable(m.file)}: {printable(m.reason)}")
+        progress.clear()
         out.flush()
     finally:
         if out is not sys.stdout:
