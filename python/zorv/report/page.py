@@ -10,11 +10,11 @@ import numpy as np
 
 from . import assets
 from .results import (
-    MISSING, NUMBER_COLUMNS, RING_NO_DIP, RING_NO_PEAK, RING_SCORED, display_text,
+    MISSING, NUMBER_COLUMNS, RING_NO_PEAK, display_text,
 )
 from .selection import (
-    AMBIGUOUS, CAUSES, FLAT, NO_BAND, NO_DARK, NOT_SCORED, OTHER, RING_SAMPLES, SATURATED,
-    SCORED, SHORT_CAUSES, UNREADABLE, VERDICTS, measured, scored, statistics,
+    AMBIGUOUS, CAUSES, NO_DARK, NOT_SCORED, OTHER, RING_SAMPLES, SCORED, SHORT_CAUSES,
+    UNREADABLE, VERDICTS, measured, statistics,
 )
 
 RING_MEANINGS = {
@@ -283,8 +283,7 @@ def _ring_cell(results, codes, row):
     if code == SCORED:
         return "scored"
     if code in NOT_SCORED:
-        status = results.ring_status[row]
-        figure = " (-2)" if status == 2 else " (-1)"
+        figure = " (-2)" if results.ring_status[row] == RING_NO_PEAK else " (-1)"
         return f"not scored: {SHORT_CAUSES[code]}{figure}"
     if code == AMBIGUOUS:
         return "-1 or -2: rejected or scored?"
