@@ -2,19 +2,16 @@
 
 The rule (v·255 + M/2) / M, rounded down, lives in the readers library; it
 is not written again here. :func:`to_8_bits` hands the samples to the
-``zorv`` tool as a PGM of that maxval and reads back the gray picture the
-measures would see, so an array scaled here measures as the tool measures
-the file it came from.
+readers library as a PGM of that maxval, in memory, and takes back the gray
+picture the measures would see, so an array scaled here measures as the tool
+measures the file it came from.
 """
 
 from __future__ import annotations
 
-import os
-import tempfile
-
 import numpy as np
 
-from . import _tool
+from .images import decode_image
 
 
 def to_8_bits(array, maxval: int) -> np.ndarray:
@@ -24,8 +21,8 @@ def to_8_bits(array, maxval: int) -> np.ndarray:
     that maxval or a 16-bit PNG or TIFF.
 
     Raises TypeError for an array that does not hold integers and ValueError
-    for a maxval or a sample out of range; the scaling runs in the ``zorv``
-    tool (:func:`zorv.find_tool`; ToolNotFoundError without one).
+    for a maxval or a sample out of range; the scaling runs in the readers
+    library (LibraryNotFoundError without it).
     """
     if isinstance(maxval, bool) or not isinstance(maxval, (int, np.integer)):
         raise TypeError(f"maxval must be an int, not {type(maxval).__name__}")
@@ -44,13 +41,6 @@ def to_8_bits(array, maxval: int) -> np.ndarray:
     shape = samples.shape
     rows = samples.reshape(-1, shape[-1]) if samples.ndim > 1 else samples.reshape(1, -1)
     height, width = rows.shape
-    data = rows.astype(">u2" if maxval > 255 else np.uint8).tobytes()
-    handle, path = tempfile.mkstemp(prefix="zorv-samples-", suffix=".pgm")
-    try:
-        with os.fdopen(handle, "wb") as out:
-            out.write(b"P5\n%d %d\n%d\n" % (width, height, maxval))
-            out.write(data)
-        gray = _tool.gray(path, max_pixels=width * height)
-    finally:
-        os.unlink(path)
-    return gray.reshape(shape)
+    pgm = b"P5\n%d %d\n%d\n" % (width, height, maxval) + rows.astype(
+        ">u2" if maxval > 255 else np.uint8).tobytes()
+    return decode_image(pgm, max_pixels=width * height).reshape(shape)

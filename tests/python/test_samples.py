@@ -1,11 +1,10 @@
-"""zorv.to_8_bits: samples of more than 8 bits scaled as the tool scales a
+"""zorv.to_8_bits: samples of more than 8 bits scaled as the readers scale a
 file's, and the uint16 error that points to it."""
 
 import dataclasses
 
 import numpy as np
 import pytest
-from PIL import Image
 
 import zorv
 
@@ -18,15 +17,14 @@ CASES = [
 ]
 
 
-def test_known_values(tool, monkeypatch):
-    monkeypatch.setenv("ZORV_TOOL", str(tool))
+def test_known_values():
     for maxval, sample, expected in CASES:
         got = zorv.to_8_bits(np.array([[sample]], dtype=np.uint16), maxval)
         assert got.dtype == np.uint8 and int(got[0, 0]) == expected, (maxval, sample)
 
 
-def test_equals_the_tools_reading_of_a_16_bit_png(tool, monkeypatch, tmp_path):
-    monkeypatch.setenv("ZORV_TOOL", str(tool))
+def test_equals_the_readers_16_bit_png(tmp_path):
+    Image = pytest.importorskip("PIL.Image")  # writes the 16-bit file
     samples = (np.arange(300 * 220, dtype=np.uint32) * 977 % 65536).astype(np.uint16)
     samples = samples.reshape(220, 300)
     Image.fromarray(samples, "I;16").save(tmp_path / "deep.png")
@@ -36,8 +34,7 @@ def test_equals_the_tools_reading_of_a_16_bit_png(tool, monkeypatch, tmp_path):
     assert dataclasses.replace(zorv.measure(scaled), file=row.file) == row
 
 
-def test_shape_kept_for_any_dimensions(tool, monkeypatch):
-    monkeypatch.setenv("ZORV_TOOL", str(tool))
+def test_shape_kept_for_any_dimensions():
     flat = np.array([0, 4095, 2048], dtype=np.int32)
     assert zorv.to_8_bits(flat, 4095).tolist() == [0, 255, 128]
     cube = np.full((2, 3, 4), 65535, dtype=np.uint16)
