@@ -28,6 +28,20 @@ namespace ZorvNet
     {
         private const int BitmapHeaderBytes = 1078;
 
+        // The readers library links to libzorv: loaded first, the loader finds it
+        // by its SONAME wherever the readers library comes from. The call reads
+        // no pixel (width 0). Without libzorv the calls report it themselves.
+        static Zorv()
+        {
+            try
+            {
+                Native.PreZorv(null, 0, 0);
+            }
+            catch (DllNotFoundException)
+            {
+            }
+        }
+
         /// <summary>Otsu threshold (PreZorv): 1..255, or 0 for an image with fewer
         /// than two gray values. Pixels at or below it are dark.</summary>
         public static int Threshold(GrayImage image)
