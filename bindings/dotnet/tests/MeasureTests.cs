@@ -92,12 +92,16 @@ namespace ZorvNet.Tests
             var files = Fixtures.ConformanceFiles();
             string[] expected = File.ReadAllLines(Path.Combine(Fixtures.Env("ZORV_SOURCE_DIR"), "tests", "conformance", "expected.csv"));
             Assert.Equal(expected[0], Measurement.CsvHeader(true), "header");
+            var json = Fixtures.Tool("measure --format json --details --quiet " + string.Join(" ", files), 0, 1)
+                .Split(new[] { "\r\n", "\n" }, StringSplitOptions.RemoveEmptyEntries);
+            Assert.Equal(files.Count, json.Length, "JSON lines");
             for (int i = 0; i < files.Count; i++)
             {
                 string path = Path.Combine(Fixtures.Work, files[i]);
                 var image = GrayImage.FromFile(path);
                 var row = Zorv.Measure(image, null, true);
                 Assert.Equal(expected[i + 1], row.ToCsv(files[i], true), files[i] + " from a GrayImage");
+                Assert.Equal(json[i], row.ToJson(files[i], true), files[i] + " as JSON");
                 var fileRows = Zorv.MeasureFile(path, RowOrder.BottomUp, null, true);
                 Assert.Equal(1, fileRows.Count, files[i] + " rows");
                 Assert.Equal(expected[i + 1], fileRows[0].ToCsv(files[i], true), files[i] + " from the file");

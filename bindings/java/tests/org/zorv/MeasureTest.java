@@ -81,12 +81,17 @@ class MeasureTest {
     List<String> files = Fixtures.conformanceFiles();
     List<String> expected = Fixtures.expectedConformance();
     assertEquals(expected.get(0), Measurement.csvHeader(true), "header");
+    List<String> command = new ArrayList<>(List.of(Fixtures.env("ZORV_TOOL"), "measure", "--format", "json", "--details", "--quiet"));
+    command.addAll(files);
+    String[] json = Fixtures.run(Fixtures.work(), command.toArray(new String[0])).split("\r?\n");
+    assertEquals(files.size(), json.length, "JSON lines");
     for (int i = 0; i < files.size(); i++) {
       String name = files.get(i);
       String path = Fixtures.work().resolve(name).toString();
       GrayImage image = GrayImage.fromFile(path);
       Measurement row = Zorv.measure(image, OptionalInt.empty(), true);
       assertEquals(expected.get(i + 1), row.toCsv(name, true), name + " from a GrayImage");
+      assertEquals(json[i], row.toJson(name, true), name + " as JSON");
       List<Measurement> rows = Zorv.measureFile(path, RowOrder.BOTTOM_UP, OptionalInt.empty(), true);
       assertEquals(1, rows.size(), name);
       assertEquals(expected.get(i + 1), rows.get(0).toCsv(name, true), name + " from the file");
