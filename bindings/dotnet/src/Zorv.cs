@@ -130,7 +130,10 @@ namespace ZorvNet
                     capacity = (int)n;
                     continue;
                 }
-                if (status != Native.ZORV_IO_OK)
+                // Out of memory part way: the rows so far end in an error row
+                // "out of memory", as the tool shows them.
+                bool partial = status == Native.ZORV_IO_E_NO_MEMORY && n > 0 && n <= (ulong)capacity;
+                if (status != Native.ZORV_IO_OK && !partial)
                     throw StatusException(status, path);
                 var rows = new List<Measurement>();
                 for (ulong i = 0; i < n; i++)

@@ -145,7 +145,10 @@ public final class Zorv {
         capacity = (int) n;
         continue;
       }
-      if (status != NativeZorvIo.ZORV_IO_OK) {
+      // Out of memory part way: the rows so far end in an error row "out of
+      // memory", as the tool shows them.
+      boolean partial = status == NativeZorvIo.ZORV_IO_E_NO_MEMORY && n > 0 && n <= capacity;
+      if (status != NativeZorvIo.ZORV_IO_OK && !partial) {
         throw statusException(status, path);
       }
       List<Measurement> rows = new ArrayList<>();
