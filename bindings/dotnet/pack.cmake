@@ -4,7 +4,8 @@
 # and the plain names .NET probes for; the Windows DLLs when those builds are
 # there.
 #   cmake -DNUGET=nuget -DVERSION=3.0.0 -DDESCRIPTION=... -DNUSPEC_IN=... -DASSEMBLY=Zorv.Net.dll
-#         -DLINUX_LIBRARIES="libzorv.so.3;libzorv_io.so.3" -DWINDOWS_X64=<dir> -DWINDOWS_X86=<dir>
+#         -DLINUX_LIBRARIES="libzorv.so.3;libzorv_io.so.3" [-DSTRIP=strip]
+#         -DWINDOWS_x64=<dir> -DWINDOWS_x86=<dir>
 #         -DOUT=<folder> -P pack.cmake
 cmake_minimum_required(VERSION 3.25)
 set(stage "${OUT}/nuget-stage")
@@ -22,8 +23,16 @@ add_file("${ASSEMBLY}.config" lib/netstandard2.0/Zorv.Net.dll.config)
 foreach(library IN LISTS LINUX_LIBRARIES)
   get_filename_component(name "${library}" NAME)
   add_file("${library}" runtimes/linux-x64/native/${name})
+  # Without the build's debug information.
+  if(STRIP)
+    execute_process(COMMAND ${STRIP} --strip-debug "${stage}/runtimes/linux-x64/native/${name}"
+      RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${STRIP} failed on ${name}")
+    endif()
+  endif()
   string(REGEX REPLACE "\\.so\\.[0-9]+$" ".so" plain "${name}")
-  add_file("${library}" runtimes/linux-x64/native/${plain})
+  add_file("${stage}/runtimes/linux-x64/native/${name}" runtimes/linux-x64/native/${plain})
 endforeach()
 foreach(rid x64 x86)
   set(dir "${WINDOWS_${rid}}")
