@@ -14,7 +14,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "output/reports.h"
-#include "output/text_escape.h"
+#include "rows/text_escape.h"
 
 namespace zorv_tool {
 namespace {
