@@ -129,6 +129,10 @@ namespace ZorvNet
             public static extern ulong zorv_io_max_file_bytes(long maxPixels);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern ulong zorv_io_peak_bytes([In] byte[] bytes, UIntPtr size, long width,
+                                                          long height);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern void zorv_io_options_init(ref zorv_io_options options);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
@@ -148,6 +152,12 @@ namespace ZorvNet
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern UIntPtr zorv_io_picture_count(IntPtr file);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern UIntPtr zorv_io_file_other_records(IntPtr file);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern UIntPtr zorv_io_other_records([In] byte[] bytes, UIntPtr size);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int zorv_io_picture_info(IntPtr file, UIntPtr index, out int width,

@@ -118,6 +118,8 @@ public interface NativeZorvIo extends Library {
 
   long zorv_io_max_file_bytes(long maxPixels);
 
+  long zorv_io_peak_bytes(Pointer bytes, SizeT size, long width, long height);
+
   void zorv_io_options_init(zorv_io_options options);
 
   int zorv_io_decode(Pointer bytes, SizeT size, zorv_io_limits limits, PointerByReference file);
@@ -129,6 +131,10 @@ public interface NativeZorvIo extends Library {
   Pointer zorv_io_file_reason(Pointer file);
 
   SizeT zorv_io_picture_count(Pointer file);
+
+  SizeT zorv_io_file_other_records(Pointer file);
+
+  SizeT zorv_io_other_records(Pointer bytes, SizeT size);
 
   int zorv_io_picture_info(Pointer file, SizeT index, IntByReference width, IntByReference height,
       PointerByReference part, IntByReference fingerPosition, PointerByReference reason);
