@@ -174,6 +174,24 @@ namespace ZorvNet.Tests
         }
 
         [Case]
+        public static void RealWsqFilesAndTransactionsEqualTheTool()
+        {
+            Fixtures.NeedReaders();
+            string data = Environment.GetEnvironmentVariable("ZORV_DATA_DIR") ?? "";
+            if (!Directory.Exists(Path.Combine(data, "wsq")) || !Directory.Exists(Path.Combine(data, "an2")))
+                throw new SkipException("real WSQ and transaction folders absent (" + data + ")");
+            var files = Directory.GetFiles(Path.Combine(data, "wsq"), "*.wsq")
+                .Concat(Directory.GetFiles(Path.Combine(data, "an2"), "*.an2"))
+                .OrderBy(f => f, StringComparer.Ordinal).ToList();
+            var tool = Fixtures.ToolLines("--details " + string.Join(" ", files.Select(f => "\"" + f + "\"")));
+            var rows = files.SelectMany(f => Zorv.MeasureFile(f, RowOrder.BottomUp, null, true)
+                                              .Select(r => r.ToCsv(f, true))).ToList();
+            Assert.Equal(tool.Length - 1, rows.Count, "rows");
+            for (int i = 0; i < rows.Count; i++)
+                Assert.Equal(tool[i + 1], rows[i], "row " + i);
+        }
+
+        [Case]
         public static void SixteenThreadsEqualOne()
         {
             var images = Enumerable.Range(0, 8)

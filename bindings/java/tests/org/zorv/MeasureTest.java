@@ -150,6 +150,36 @@ class MeasureTest {
   }
 
   @Test
+  void realWsqFilesAndTransactionsEqualTheTool() throws Exception {
+    Fixtures.needReaders();
+    String data = System.getenv("ZORV_DATA_DIR");
+    org.junit.jupiter.api.Assumptions.assumeTrue(data != null
+        && java.nio.file.Files.isDirectory(java.nio.file.Paths.get(data, "wsq"))
+        && java.nio.file.Files.isDirectory(java.nio.file.Paths.get(data, "an2")),
+        "real WSQ and transaction folders absent (" + data + ")");
+    List<String> files = new ArrayList<>();
+    for (String folder : List.of("wsq", "an2")) {
+      try (var list = java.nio.file.Files.list(java.nio.file.Paths.get(data, folder))) {
+        list.map(Path::toString).filter(f -> f.endsWith("." + folder)).forEach(files::add);
+      }
+    }
+    java.util.Collections.sort(files);
+    List<String> args = new ArrayList<>(List.of("--details"));
+    args.addAll(files);
+    String[] tool = Fixtures.toolLines(Fixtures.work(), args.toArray(new String[0]));
+    List<String> rows = new ArrayList<>();
+    for (String f : files) {
+      for (Measurement m : Zorv.measureFile(f, RowOrder.BOTTOM_UP, OptionalInt.empty(), true)) {
+        rows.add(m.toCsv(f, true));
+      }
+    }
+    assertEquals(tool.length - 1, rows.size(), "rows");
+    for (int i = 0; i < rows.size(); i++) {
+      assertEquals(tool[i + 1], rows.get(i), "row " + i);
+    }
+  }
+
+  @Test
   void sixteenThreadsEqualOne() throws Exception {
     List<GrayImage> images = new ArrayList<>();
     for (int i = 0; i < 8; i++) {
