@@ -1,5 +1,5 @@
-# Export tables: RESULT NAME(PARAMETER TYPES) lines, `struct NAME SIZE` and
-# `const NAME VALUE` lines (see src/surface/exports.txt).
+# Export tables: RESULT NAME(PARAMETER TYPES) lines, `struct NAME SIZE`,
+# `const NAME VALUE` and `stride WIDTH BYTES` lines (see src/surface/exports.txt).
 
 # zorv_abi_names(TABLE OUT): the function names of TABLE, in its order.
 function(zorv_abi_names table out)
@@ -15,9 +15,11 @@ endfunction()
 
 # zorv_abi_check_source(TABLE HEADER OUT): writes OUT, a C++ file that does
 # not compile unless HEADER declares every function of TABLE with exactly its
-# signature and has its structure sizes and constants.
+# signature and has its structure sizes and constants, and that exits 1 when
+# ZorvRowStride differs from a stride line.
 function(zorv_abi_check_source table header out)
   file(STRINGS "${table}" lines REGEX "^[^#]")
+  set(strides "")
   set(body "// Generated from ${table}.\n#include <cstddef>\n#include <type_traits>\n#include \"${header}\"\n\n")
   foreach(line IN LISTS lines)
     if(line MATCHES "^(.*[ *])([A-Za-z_][A-Za-z0-9_]*)\\((.*)\\)$")
@@ -29,11 +31,13 @@ function(zorv_abi_check_source table header out)
         "\"size of ${CMAKE_MATCH_1}\");\n")
     elseif(line MATCHES "^const ([A-Za-z_0-9]+) (-?[0-9]+)$")
       string(APPEND body "static_assert(${CMAKE_MATCH_1} == ${CMAKE_MATCH_2}, \"${CMAKE_MATCH_1}\");\n")
+    elseif(line MATCHES "^stride ([0-9]+) ([0-9]+)$")
+      string(APPEND strides "  if (ZorvRowStride(${CMAKE_MATCH_1}) != ${CMAKE_MATCH_2}) return 1;\n")
     else()
       message(FATAL_ERROR "${table}: cannot read the line '${line}'")
     endif()
   endforeach()
-  string(APPEND body "\nint main() { return 0; }\n")
+  string(APPEND body "\nint main() {\n${strides}  return 0;\n}\n")
   file(GENERATE OUTPUT "${out}" CONTENT "${body}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
 endfunction()

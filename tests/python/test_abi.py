@@ -17,10 +17,16 @@ _CTYPES = {
 }
 
 
+def _lines(source_dir):
+    for line in (source_dir / "src" / "surface" / "exports.txt").read_text().splitlines():
+        if line and not line.startswith("#"):
+            yield line
+
+
 def _table(source_dir):
     out = {}
-    for line in (source_dir / "src" / "surface" / "exports.txt").read_text().splitlines():
-        if not line or line.startswith("#"):
+    for line in _lines(source_dir):
+        if line.startswith("stride "):
             continue
         m = re.fullmatch(r"(.*[ *])(\w+)\((.*)\)", line)
         assert m, f"unreadable table line {line!r}"
@@ -48,6 +54,17 @@ def test_declarations_equal_the_export_table(source_dir):
         f = lib.functions[name]
         assert f.restype is _CTYPES[result], name
         assert list(f.argtypes) == [_CTYPES[p] for p in params], name
+
+
+def test_row_stride_is_the_tables(source_dir):
+    from zorv import _buffer
+
+    row_stride = getattr(_buffer, "row_stride", None)
+    if row_stride is None:
+        pytest.skip("zorv._buffer.row_stride is gone")
+    strides = [tuple(map(int, line.split()[1:])) for line in _lines(source_dir) if line.startswith("stride ")]
+    assert strides
+    assert [(w, row_stride(w)) for w, _ in strides] == strides
 
 
 def test_the_loaded_library_has_every_export(source_dir):

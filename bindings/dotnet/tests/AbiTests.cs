@@ -17,6 +17,7 @@ namespace ZorvNet.Tests
             public readonly Dictionary<string, string[]> Functions = new Dictionary<string, string[]>();
             public readonly Dictionary<string, int> Sizes = new Dictionary<string, int>();
             public readonly Dictionary<string, long> Constants = new Dictionary<string, long>();
+            public readonly Dictionary<int, int> Strides = new Dictionary<int, int>();
         }
 
         private static Table Read(string variable)
@@ -37,6 +38,8 @@ namespace ZorvNet.Tests
                     table.Sizes[m.Groups[1].Value] = int.Parse(m.Groups[2].Value);
                 else if ((m = Regex.Match(line, @"^const (\w+) (-?\d+)$")).Success)
                     table.Constants[m.Groups[1].Value] = long.Parse(m.Groups[2].Value);
+                else if ((m = Regex.Match(line, @"^stride (\d+) (\d+)$")).Success)
+                    table.Strides[int.Parse(m.Groups[1].Value)] = int.Parse(m.Groups[2].Value);
                 else
                     throw new Exception("unreadable table line: " + line);
             }
@@ -108,7 +111,11 @@ namespace ZorvNet.Tests
         [Case]
         public static void TheSixExportsAreTheTables()
         {
-            Check(Read("ZORV_EXPORT_TABLE"), Zorv.Native.Library);
+            var table = Read("ZORV_EXPORT_TABLE");
+            Check(table, Zorv.Native.Library);
+            Assert.True(table.Strides.Count > 0, "stride lines");
+            foreach (var stride in table.Strides)
+                Assert.Equal(stride.Value, GrayImage.RowStride(stride.Key), "stride of width " + stride.Key);
         }
 
         [Case]

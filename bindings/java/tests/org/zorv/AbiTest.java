@@ -29,6 +29,7 @@ class AbiTest {
     final Map<String, String[]> functions = new TreeMap<>();
     final Map<String, Integer> sizes = new TreeMap<>();
     final Map<String, Long> constants = new TreeMap<>();
+    final Map<Integer, Integer> strides = new TreeMap<>();
   }
 
   private static Table read(String variable) throws IOException {
@@ -36,6 +37,7 @@ class AbiTest {
     Pattern function = Pattern.compile("^(.*[ *])(\\w+)\\((.*)\\)$");
     Pattern struct = Pattern.compile("^struct (\\w+) (\\d+)$");
     Pattern constant = Pattern.compile("^const (\\w+) (-?\\d+)$");
+    Pattern stride = Pattern.compile("^stride (\\d+) (\\d+)$");
     for (String line : Files.readAllLines(Paths.get(Fixtures.env(variable)))) {
       if (line.isEmpty() || line.startsWith("#")) {
         continue;
@@ -52,6 +54,8 @@ class AbiTest {
         table.sizes.put(m.group(1), Integer.parseInt(m.group(2)));
       } else if ((m = constant.matcher(line)).matches()) {
         table.constants.put(m.group(1), Long.parseLong(m.group(2)));
+      } else if ((m = stride.matcher(line)).matches()) {
+        table.strides.put(Integer.parseInt(m.group(1)), Integer.parseInt(m.group(2)));
       } else {
         throw new AssertionError("unreadable table line: " + line);
       }
@@ -105,7 +109,11 @@ class AbiTest {
 
   @Test
   void theSixExportsAreTheTables() throws IOException {
-    check(read("ZORV_EXPORT_TABLE"), NativeZorv.class);
+    Table table = read("ZORV_EXPORT_TABLE");
+    check(table, NativeZorv.class);
+    assertTrue(!table.strides.isEmpty(), "stride lines");
+    table.strides.forEach((width, bytes) ->
+        assertEquals((int) bytes, GrayImage.rowStride(width), "stride of width " + width));
   }
 
   @Test
