@@ -74,3 +74,60 @@ def test_the_loaded_library_has_every_export(source_dir):
         pytest.skip(str(e))
     for name in _table(source_dir):
         assert getattr(lib, name) is not None
+
+
+def _io_table(source_dir):
+    functions, sizes, constants = {}, {}, {}
+    for line in (source_dir / "readers" / "zorv_io_exports.txt").read_text().splitlines():
+        if not line or line.startswith("#"):
+            continue
+        words = line.split()
+        if "(" in line:
+            m = re.fullmatch(r"(.*[ *])(\w+)\((.*)\)", line)
+            params = [p.strip() for p in m.group(3).split(",") if p.strip()]
+            functions[m.group(2)] = (m.group(1).strip(), params)
+        elif words[0] == "struct":
+            sizes[words[1]] = int(words[2])
+        elif words[0] == "const":
+            constants[words[1]] = int(words[2])
+        else:
+            raise AssertionError(f"unreadable table line {line!r}")
+    return functions, sizes, constants
+
+
+def _io_passes(c, kind, io):
+    """Whether the ctypes type passes the C type of the readers' table."""
+    P = ctypes.POINTER
+    exact = {
+        "void": None, "int": ctypes.c_int, "long": ctypes.c_long, "size_t": ctypes.c_size_t,
+        "int64_t": ctypes.c_int64, "uint64_t": ctypes.c_uint64, "int*": P(ctypes.c_int),
+        "size_t*": P(ctypes.c_size_t), "const char**": P(ctypes.c_char_p),
+        "zorv_io_file**": P(ctypes.c_void_p),
+        "zorv_io_limits*": P(io.Limits), "const zorv_io_limits*": P(io.Limits),
+        "zorv_io_options*": P(io.Options), "const zorv_io_options*": P(io.Options),
+    }
+    if c in exact:
+        return kind is exact[c]
+    if c in ("const char*", "char*"):
+        return kind is ctypes.c_char_p
+    return c.endswith("*") and kind is ctypes.c_void_p
+
+
+def test_readers_declarations_are_the_readers_table(source_dir):
+    from zorv import _io
+
+    functions, sizes, constants = _io_table(source_dir)
+    declared = _io._DECLARATIONS
+    assert set(declared) <= set(functions), "declared but not exported"
+    for name, (restype, argtypes) in declared.items():
+        result, params = functions[name]
+        assert _io_passes(result, restype, _io), f"{name}: result {restype} for {result}"
+        assert len(argtypes) == len(params), f"{name}: {len(argtypes)} parameters for {params}"
+        for i, (kind, c) in enumerate(zip(argtypes, params)):
+            assert _io_passes(c, kind, _io), f"{name}: parameter {i} {kind} for {c}"
+    assert ctypes.sizeof(_io.Options) == sizes["zorv_io_options"]
+    assert ctypes.sizeof(_io.Record) == sizes["zorv_io_record"]
+    for name, value in constants.items():
+        short = name[len("ZORV_IO_"):]
+        if hasattr(_io, short):
+            assert getattr(_io, short) == value, name
