@@ -96,6 +96,7 @@ _DECLARATIONS = {
     "zorv_io_measure_path": (_int, [_c.c_char_p, _P(Limits), _P(Options), _vp, _sz, _P(_sz)]),
     "zorv_io_format_record": (_c.c_long, [_vp, _c.c_char_p, _int, _int, _c.c_char_p, _sz]),
     "zorv_io_csv_header": (_c.c_long, [_int, _c.c_char_p, _sz]),
+    "zorv_io_printable": (_c.c_long, [_c.c_char_p, _sz, _int, _c.c_char_p, _sz]),
     "zorv_io_formats": (_c.c_char_p, []),
     "zorv_io_extensions": (_c.c_char_p, []),
     "zorv_io_version": (_c.c_char_p, []),
@@ -254,6 +255,18 @@ def csv_header(details: bool = False) -> str:
     n = held.zorv_io_csv_header(1 if details else 0, out, _LINE)
     _check(n)
     return text(out.raw[:n]) + "\r\n"
+
+
+def printable(value: str, controls: bool = False) -> str:
+    """A name or reason as the tool writes it: bytes that are not UTF-8 (a
+    file name's, held by Python as surrogate escapes) as \\xNN, and with
+    ``controls`` control characters too (for messages and tables)."""
+    held = libraries()[1]
+    raw = value.encode("utf-8", "surrogateescape")
+    out = ctypes.create_string_buffer(4 * len(raw) + 1)
+    n = held.zorv_io_printable(raw, len(raw), 1 if controls else 0, out, len(out))
+    _check(n)
+    return out.raw[:n].decode("utf-8")
 
 
 def format_lines(raw: bytes, name: bytes, fmt: int = FORMAT_CSV, details: bool = False) -> bytes:

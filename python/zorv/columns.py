@@ -82,14 +82,13 @@ def error_row(file: str, reason: str) -> Measurement:
     return Measurement(file=file, status=STATUS_ERROR, reason=reason)
 
 
-def printable(text: str) -> str:
+def printable(text: str, controls: bool = False) -> str:
     """Text as the tool writes it: bytes that are not UTF-8 (a file name's,
-    held by Python as surrogate escapes) as \\xNN."""
-    try:
-        raw = text.encode("utf-8", "surrogateescape")
-    except UnicodeEncodeError:
-        return text.encode("utf-8", "backslashreplace").decode("utf-8")
-    return raw.decode("utf-8", "backslashreplace")
+    held by Python as surrogate escapes) as \\xNN, with ``controls`` control
+    characters too (formatted by the readers library, so this loads it)."""
+    from . import _io
+
+    return _io.printable(text, controls)
 
 
 def _cell(value) -> str:

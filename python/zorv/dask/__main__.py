@@ -192,7 +192,7 @@ def _run(args, parser) -> int:
             errors += len(failed)
             if not args.quiet:
                 for file, reason in failed:
-                    print(f"zorv: {printable(file)}: {printable(reason)}", file=sys.stderr)
+                    print(f"zorv: {printable(file, True)}: {printable(reason, True)}", file=sys.stderr)
         out.flush()
     except KeyboardInterrupt:
         _quiet_dask()
