@@ -201,6 +201,10 @@ namespace ZorvNet
             public static extern int zorv_io_csv_header(int details, [Out] byte[] output, UIntPtr size);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern int zorv_io_printable([In] byte[] text, UIntPtr sizeIn, int controls,
+                                                       [Out] byte[] output, UIntPtr size);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern IntPtr zorv_io_formats();
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
