@@ -170,9 +170,9 @@ typedef struct zorv_io_record {
   int inner_radius;
   int outer_radius;
   int ring_status;
-  int saturated_samples;   /* ring samples of radii 1..45 that read 255, of 16200 */
-  int low_saturated;       /* 1 when the strongest low ring is 360 x 255 */
-  int crop_width;          /* the power-of-two crop Zorv4 scores */
+  int saturated_samples; /* ring samples of radii 1..45 that read 255, of 16200 */
+  int low_saturated;     /* 1 when the strongest low ring is 360 x 255 */
+  int crop_width;        /* the power-of-two crop Zorv4 scores */
   int crop_height;
   int details_reserved[4]; /* zero; room for further ring figures */
   int finger_position;
