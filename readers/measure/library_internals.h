@@ -32,6 +32,10 @@ zorv::RingAnalysis AnalyseRings(const Spectrum& spectrum);
 // std::bad_alloc.
 zorv::RingAnalysis Zorv4Analysis(const std::uint8_t* data, int width, int height);
 
+// PreZorv's threshold of an image buffer, with a failed allocation thrown
+// (std::bad_alloc) where the export would return 0.
+int OtsuThresholdOf(const std::uint8_t* data, int width, int height);
+
 // Heap bytes that Zorv4 (and Zorv4Analysis) takes at its peak for an image.
 std::size_t Zorv4PeakBytes(int width, int height);
 
