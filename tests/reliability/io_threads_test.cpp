@@ -104,13 +104,14 @@ TEST(IoThreads, SixteenThreadsOnTheSameFilesGetOneThreadsRecords) {
     EXPECT_EQ(expected.back().measured.size(), expected.back().decoded.size()) << f.name;
   }
   // The containers give all their pictures.
-  for (const auto& [name, pictures] : {std::pair<std::string, std::size_t>{"prints.an2", 4},
-                                       std::pair<std::string, std::size_t>{"pages.tif", 3}}) {
-    const auto it =
-        std::find_if(files.begin(), files.end(), [&](const File& f) { return f.name == name; });
+  for (const auto& container : {std::pair<std::string, std::size_t>{"prints.an2", 4},
+                                std::pair<std::string, std::size_t>{"pages.tif", 3}}) {
+    const auto it = std::find_if(files.begin(), files.end(),
+                                 [&](const File& f) { return f.name == container.first; });
     if (it != files.end()) {
-      EXPECT_GE(expected[static_cast<std::size_t>(it - files.begin())].pixels.size(), pictures)
-          << name;
+      EXPECT_GE(expected[static_cast<std::size_t>(it - files.begin())].pixels.size(),
+                container.second)
+          << container.first;
     }
   }
 
