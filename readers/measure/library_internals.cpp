@@ -31,6 +31,10 @@ zorv::RingAnalysis AnalyseRings(const Spectrum& spectrum) {
   return zorv::AnalyseRings(spectrum.bytes.data(), spectrum.pw, spectrum.ph);
 }
 
+int OtsuThresholdOf(const std::uint8_t* data, int width, int height) {
+  return zorv::OtsuThreshold(zorv::GrayImage{data, width, height});
+}
+
 zorv::RingAnalysis Zorv4Analysis(const std::uint8_t* data, int width, int height) {
   return zorv::Zorv4Rings(data, width, height);
 }

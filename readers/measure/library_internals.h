@@ -42,6 +42,10 @@ zorv::RingFigures Zorv4Figures(const std::uint8_t* data, int width, int height);
 // The ring samples of radii 1..45 that read 255 on a spectrum.
 int SaturatedRingSamples(const Spectrum& spectrum);
 
+// PreZorv's threshold of an image buffer, with a failed allocation thrown
+// (std::bad_alloc) where the export would return 0.
+int OtsuThresholdOf(const std::uint8_t* data, int width, int height);
+
 // Heap bytes that Zorv4 (and Zorv4Analysis) takes at its peak for an image.
 std::size_t Zorv4PeakBytes(int width, int height);
 
