@@ -9,9 +9,13 @@
 # Build them with packaging/debian/build-packages.sh (a Release build for the
 # prefix /usr with Debian's build flags, then `cpack -G DEB` and lintian). Every
 # version comes from project(); ZORV_DEB_REVISION is the Debian revision.
-if(WIN32 OR NOT ZORV_BUILD_TOOLS)
+if(WIN32 OR CMAKE_CROSSCOMPILING OR NOT ZORV_BUILD_TOOLS)
   return()
 endif()
+# The files only a Debian package installs (copyright, changelog, lintian
+# overrides, zorv(1) by help2man); the preset `debian` turns them on, so that
+# other builds and installs neither need help2man nor get them.
+option(ZORV_DEB_FILES "Build and install the files of the Debian packages" OFF)
 
 set(ZORV_DEB_REVISION 1 CACHE STRING "Debian revision of the packages (VERSION-REVISION)")
 set(ZORV_DEB_MAINTAINER "Zorv developers <dev@zorv.invalid>" CACHE STRING
@@ -37,26 +41,26 @@ endif()
 # Every package carries its copyright file and the Debian changelog.
 configure_file(${zorv_deb_dir}/copyright ${zorv_deb_out}/copyright @ONLY)
 configure_file(${zorv_deb_dir}/changelog.in ${zorv_deb_out}/changelog.Debian @ONLY)
-add_custom_command(OUTPUT ${zorv_deb_out}/changelog.Debian.gz
-  COMMAND gzip -9nc changelog.Debian > changelog.Debian.gz
-  DEPENDS ${zorv_deb_out}/changelog.Debian
-  WORKING_DIRECTORY ${zorv_deb_out}
-  COMMENT "Compressing the Debian changelog")
-set(zorv_deb_docs ${zorv_deb_out}/changelog.Debian.gz)
-foreach(component ${zorv_deb_components})
-  set(package ${ZORV_DEB_PACKAGE_${component}})
-  install(FILES ${zorv_deb_out}/copyright ${zorv_deb_out}/changelog.Debian.gz
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-  if(EXISTS ${zorv_deb_dir}/${package}.lintian-overrides)
-    install(FILES ${zorv_deb_dir}/${package}.lintian-overrides
-      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-      RENAME ${package} COMPONENT ${component})
-  endif()
-endforeach()
+if(ZORV_DEB_FILES)
+  add_custom_command(OUTPUT ${zorv_deb_out}/changelog.Debian.gz
+    COMMAND gzip -9nc changelog.Debian > changelog.Debian.gz
+    DEPENDS ${zorv_deb_out}/changelog.Debian
+    WORKING_DIRECTORY ${zorv_deb_out}
+    COMMENT "Compressing the Debian changelog")
+  set(zorv_deb_docs ${zorv_deb_out}/changelog.Debian.gz)
+  foreach(component ${zorv_deb_components})
+    set(package ${ZORV_DEB_PACKAGE_${component}})
+    install(FILES ${zorv_deb_out}/copyright ${zorv_deb_out}/changelog.Debian.gz
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+    if(EXISTS ${zorv_deb_dir}/${package}.lintian-overrides)
+      install(FILES ${zorv_deb_dir}/${package}.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME ${package} COMPONENT ${component})
+    endif()
+  endforeach()
 
-# zorv(1) from the tool's usage texts (help2man, Debian's package).
-find_program(ZORV_HELP2MAN help2man)
-if(ZORV_HELP2MAN)
+  # zorv(1) from the tool's usage texts (help2man, Debian's package).
+  find_program(ZORV_HELP2MAN help2man REQUIRED)
   add_custom_command(OUTPUT ${zorv_deb_out}/zorv.1.gz
     COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/man/zorv-manpage.sh $<TARGET_FILE:zorv-tool> zorv.1
     COMMAND gzip -9nf zorv.1
@@ -65,10 +69,8 @@ if(ZORV_HELP2MAN)
     COMMENT "Writing the zorv(1) man page from the usage texts")
   list(APPEND zorv_deb_docs ${zorv_deb_out}/zorv.1.gz)
   install(FILES ${zorv_deb_out}/zorv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tool)
-else()
-  message(STATUS "help2man not found: no zorv(1) man page (the Debian packages need it)")
+  add_custom_target(zorv_package_docs ALL DEPENDS ${zorv_deb_docs})
 endif()
-add_custom_target(zorv_package_docs ALL DEPENDS ${zorv_deb_docs})
 
 # The Python package byte-compiles on installation and cleans up on removal.
 foreach(script postinst prerm)
