@@ -53,6 +53,10 @@ debian_root_run sh -c 'cd /tmp/zorv-debs && apt-get install -y -qq ./*.deb' >"$r
 # What the packages put there, to look for after the purge.
 # shellcheck disable=SC2086
 debian_root_run dpkg -L $packages | sort -u >"$root/files.txt"
+for path in /usr/bin/zorv /usr/share/man/man1/zorv.1.gz /usr/include/zorv_io.h \
+  /usr/lib/python3/dist-packages/zorv/__init__.py; do
+  grep -qx "$path" "$root/files.txt" || { echo "debian-packages: $path not installed" >&2; exit 1; }
+done
 took "apt-get install ./*.deb"
 
 debian_root_run /tmp/zorv-tests/installed_check.sh "$version" /tmp/zorv-check
