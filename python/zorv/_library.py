@@ -85,7 +85,8 @@ def load_library() -> ctypes.CDLL:
                 tried.append(f"{what}: no libzorv found")
                 continue
             try:
-                lib = ctypes.CDLL(path)
+                # use_errno: SaveBitmap's errno says why a file was not written.
+                lib = ctypes.CDLL(path, use_errno=True)
                 _declare(lib)
             except (OSError, AttributeError) as e:
                 tried.append(f"{what}: {path}: {e}")
