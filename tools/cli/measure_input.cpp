@@ -38,6 +38,25 @@ std::size_t DecodeBytesPerPixel(ImageFormat format) {
   return 24;
 }
 
+// The format of a finger image record's data.
+ImageFormat RecordFormat(const An2Image& image) {
+  switch (image.compression) {
+    case An2Compression::kNone:
+      return ImageFormat::kPnm;  // its bytes as they stand
+    case An2Compression::kWsq:
+      return ImageFormat::kWsq;
+    case An2Compression::kJpeg:
+    case An2Compression::kJpegLossless:
+      return ImageFormat::kJpeg;
+    case An2Compression::kJpeg2000:
+    case An2Compression::kJpeg2000Lossless:
+      return ImageFormat::kJpeg2000;
+    case An2Compression::kPng:
+      return ImageFormat::kPng;
+  }
+  return ImageFormat::kUnknown;
+}
+
 std::size_t FileSize(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size)
@@ -48,7 +67,8 @@ std::size_t FileSize(const std::string& path) {
 
 std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOptions& options,
                                       const ReadLimits& limits, std::size_t* otherRecords,
-                                      MemoryBudget* budget) {
+                                      MemoryBudget* budget,
+                                      std::shared_ptr<TransactionRecords>* records) {
   if (!item.error.empty()) return {ErrorMeasurement(item.path, item.error)};
   std::vector<Measurement> out;
   // A failure is the row of the picture that was being read.
@@ -70,6 +90,18 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
         break;
       }
       const ImageFormat format = SniffFormat(bytes.data(), bytes.size());
+      if (format == ImageFormat::kAn2 && records) {
+        auto t = std::make_shared<TransactionRecords>();
+        // Moving the bytes keeps their buffer, into which the records point.
+        if (ParseTransaction(bytes.data(), bytes.size(), t->transaction).ok &&
+            t->transaction.images.size() > 1) {
+          if (otherRecords) *otherRecords = t->transaction.otherRecords;
+          t->path = item.path;
+          t->bytes = std::move(bytes);
+          *records = std::move(t);
+          return out;
+        }
+      }
       // Pictures measured in an earlier reading are decoded again, not
       // measured again.
       const std::size_t done = out.size();
@@ -153,6 +185,61 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
     fail(e.what());
   }
   return out;
+}
+
+Measurement MeasureRecord(const TransactionRecords& records, std::size_t index,
+                          const MeasureOptions& options, const ReadLimits& limits,
+                          MemoryBudget* budget) {
+  const An2Image& image = records.transaction.images[index];
+  const std::string name = records.path + image.name;
+  Measurement m;
+  Reservation reservation(budget);
+  // The record gives the size; a decoder that finds another asks again.
+  const std::size_t pixels = static_cast<std::size_t>(std::max<std::int64_t>(image.width, 0) *
+                                                      std::max<std::int64_t>(image.height, 0));
+  std::size_t largest = records.bytes.size() + pixels * DecodeBytesPerPixel(RecordFormat(image));
+  try {
+    for (;;) {
+      if (budget) reservation.Acquire(largest);
+      bool retry = false;
+      ReadLimits reserving = limits;
+      if (budget)
+        reserving.beforeAllocating = [&](std::int64_t width, std::int64_t height) {
+          const std::size_t need =
+              records.bytes.size() +
+              std::max(static_cast<std::size_t>(width * height) *
+                           DecodeBytesPerPixel(RecordFormat(image)),
+                       MeasurePeakBytes(static_cast<int>(width), static_cast<int>(height)));
+          largest = std::max(largest, need);
+          if (need <= reservation.held() || reservation.Resize(need)) return true;
+          retry = true;
+          return false;
+        };
+      Picture p;
+      const DecodeStatus status = DecodeTransactionImage(image, reserving, p);
+      if (retry) {
+        reservation.Clear();  // wait for the whole need, holding nothing
+        continue;
+      }
+      if (!status.ok) {
+        m = ErrorMeasurement(name, status.error, static_cast<int>(image.width),
+                             static_cast<int>(image.height));
+      } else {
+        if (budget) reservation.Resize(records.bytes.size() + MeasurePeakBytes(p.width, p.height));
+        const PixelBuffer buffer = ToBuffer(p, options.order);
+        p = Picture();
+        m = MeasureBuffer(buffer, options);
+        m.file = name;
+      }
+      break;
+    }
+  } catch (const std::bad_alloc&) {
+    m = ErrorMeasurement(name, "out of memory");
+  } catch (const std::exception& e) {
+    m = ErrorMeasurement(name, e.what());
+  }
+  m.fingerPosition = image.fingerPosition;
+  return m;
 }
 
 }  // namespace zorv_tool

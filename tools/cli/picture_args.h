@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "formats/readers.h"
 #include "image/gray_picture.h"
 #include "measure/measurement.h"
-#include "formats/readers.h"
 
 namespace zorv_tool {
 
