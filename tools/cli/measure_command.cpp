@@ -21,7 +21,7 @@
 #include "cli/commands.h"
 #include "cli/results_file.h"
 #include "output/reports.h"
-#include "output/text_escape.h"
+#include "rows/text_escape.h"
 
 namespace zorv_tool {
 namespace {

@@ -7,60 +7,48 @@
 #include <new>
 #include <string>
 
-#include "an2/an2_transaction.h"
+#include "api/record_conversion.h"
+#include "files/file_pictures.h"
+#include "zorv_io.h"
 
 namespace zorv_tool {
 
 namespace {
 
-// Heap bytes a pixel that decoding takes at most beside the file's bytes:
-// the picture and the reader's widest scratch, with room to spare over what
-// 6000x6000 files took (OpenJPEG 20 for RGBA, 32 bits a sample; a progressive
-// JPEG 6; PNG and TIFF 2, 9 when interlaced or in separate planes; WSQ holds
-// two float planes).
-std::size_t DecodeBytesPerPixel(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::kPnm:
-      return 1;
-    case ImageFormat::kBmp:
-      return 2;
-    case ImageFormat::kPng:
-    case ImageFormat::kTiff:
-      return 10;
-    case ImageFormat::kJpeg:
-    case ImageFormat::kWsq:
-      return 13;
-    case ImageFormat::kJpeg2000:
-    case ImageFormat::kAn2:  // its images may be JPEG 2000
-    case ImageFormat::kUnknown:
-      break;
-  }
-  return 24;
-}
-
-// The format of a finger image record's data.
-ImageFormat RecordFormat(const An2Image& image) {
-  switch (image.compression) {
-    case An2Compression::kNone:
-      return ImageFormat::kPnm;  // its bytes as they stand
-    case An2Compression::kWsq:
-      return ImageFormat::kWsq;
-    case An2Compression::kJpeg:
-    case An2Compression::kJpegLossless:
-      return ImageFormat::kJpeg;
-    case An2Compression::kJpeg2000:
-    case An2Compression::kJpeg2000Lossless:
-      return ImageFormat::kJpeg2000;
-    case An2Compression::kPng:
-      return ImageFormat::kPng;
-  }
-  return ImageFormat::kUnknown;
-}
-
 std::size_t FileSize(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size)
                                                              : 0;
+}
+
+// One reading of a file under the budget, as the readers' reserve and
+// release callbacks see it.
+struct Holding {
+  Reservation& reservation;
+  const std::vector<std::uint8_t>& bytes;
+  // The largest holding a picture of the file has needed: after giving
+  // everything back, the worker waits for this much before reading again.
+  std::size_t& largest;
+  bool retry = false;  // a picture did not fit beside the others' holdings
+};
+
+// Holds the file's bytes and what the picture's decoding and measuring take,
+// or asks for a retry.
+int ZORV_IO_CALL Reserve(void* context, std::int64_t width, std::int64_t height) {
+  Holding& h = *static_cast<Holding*>(context);
+  const std::size_t need = h.bytes.size() + static_cast<std::size_t>(zorv_io_peak_bytes(
+                                                h.bytes.data(), h.bytes.size(), width, height));
+  h.largest = std::max(h.largest, need);
+  if (h.retry) return 0;
+  if (need <= h.reservation.held() || h.reservation.Resize(need)) return 1;
+  h.retry = true;
+  return 0;
+}
+
+// The picture is measured: its share goes back, the file's bytes stay held.
+void ZORV_IO_CALL Release(void* context, std::int64_t, std::int64_t) {
+  Holding& h = *static_cast<Holding*>(context);
+  if (h.reservation.held() > h.bytes.size()) h.reservation.Resize(h.bytes.size());
 }
 
 }  // namespace
@@ -71,118 +59,64 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
                                       std::shared_ptr<TransactionRecords>* records) {
   if (!item.error.empty()) return {ErrorMeasurement(item.path, item.error)};
   std::vector<Measurement> out;
-  // A failure is the row of the picture that was being read.
-  const auto fail = [&](const std::string& why, int width = 0, int height = 0) {
-    const std::string page = out.empty() ? "" : "[" + std::to_string(out.size() + 1) + "]";
-    out.push_back(ErrorMeasurement(item.path + page, why, width, height));
-  };
+  zorv_io_options io;
+  zorv_io_options_init(&io);
+  io.order = options.order == RowOrder::kTopDown ? ZORV_IO_TOP_DOWN : ZORV_IO_BOTTOM_UP;
+  io.threshold = options.threshold;
+  io.details = options.details ? 1 : 0;
   Reservation reservation(budget);
-  // The largest holding a picture of the file has needed: after giving
-  // everything back, the worker waits for this much before reading again.
   std::size_t largest = 0;
   try {
     for (;;) {
       if (budget) reservation.Acquire(std::max(largest, FileSize(item.path)));
       std::vector<std::uint8_t> bytes;
       const DecodeStatus read = ReadFileBytes(item.path, limits, bytes);
-      if (!read.ok) {
-        fail(read.error);
-        break;
-      }
-      const ImageFormat format = SniffFormat(bytes.data(), bytes.size());
-      if (format == ImageFormat::kAn2 && records) {
-        auto t = std::make_shared<TransactionRecords>();
-        // Moving the bytes keeps their buffer, into which the records point.
-        if (ParseTransaction(bytes.data(), bytes.size(), t->transaction).ok &&
-            t->transaction.images.size() > 1) {
-          if (otherRecords) *otherRecords = t->transaction.otherRecords;
-          t->path = item.path;
-          t->bytes = std::move(bytes);
-          *records = std::move(t);
+      if (!read.ok) return {ErrorMeasurement(item.path, read.error)};
+      if (records) {
+        const std::size_t count = zorv_io_record_count(bytes.data(), bytes.size());
+        if (count > 1) {
+          if (otherRecords) *otherRecords = zorv_io_other_records(bytes.data(), bytes.size());
+          *records = std::make_shared<TransactionRecords>(
+              TransactionRecords{item.path, std::move(bytes), count});
           return out;
         }
       }
-      // Pictures measured in an earlier reading are decoded again, not
-      // measured again.
-      const std::size_t done = out.size();
-      std::size_t index = 0;
-      bool retry = false;
-      // Holds at least `need` bytes, or asks for a retry.
-      const auto hold = [&](std::size_t need) {
-        largest = std::max(largest, need);
-        if (retry) return false;
-        if (need <= reservation.held() || reservation.Resize(need)) return true;
-        retry = true;
-        return false;
-      };
-      ReadLimits reserving = limits;
-      if (budget)
-        reserving.beforeAllocating = [&](std::int64_t width, std::int64_t height) {
-          const std::size_t pixels = static_cast<std::size_t>(width * height);
-          return hold(bytes.size() + std::max(pixels * DecodeBytesPerPixel(format),
-                                              MeasurePeakBytes(static_cast<int>(width),
-                                                               static_cast<int>(height))));
-        };
-      // Neither the file's bytes nor the decoded picture are kept once the
-      // library's buffer is made (a multi-page file keeps its bytes).
-      const auto measure = [&](const std::string& part, Picture& p) {
-        if (retry || index++ < done ||
-            (budget && !hold(bytes.size() + MeasurePeakBytes(p.width, p.height)))) {
-          p = Picture();
-          return;
-        }
-        // The need is known now: the rest of the decoder's share goes back.
-        if (budget) reservation.Resize(bytes.size() + MeasurePeakBytes(p.width, p.height));
-        const PixelBuffer buffer = ToBuffer(p, options.order);
-        p = Picture();
-        Measurement m = MeasureBuffer(buffer, options);
-        m.file = item.path + part;
-        out.push_back(std::move(m));
-        if (budget) reservation.Resize(bytes.size());
-      };
-      DecodeStatus decoded;
-      if (format == ImageFormat::kAn2) {
-        // Each finger image is a row, the ones that cannot be decoded too.
-        std::size_t others = 0;
-        decoded = DecodeTransaction(
-            bytes.data(), bytes.size(), reserving,
-            [&](const An2Image& image, const DecodeStatus& status, Picture& p) {
-              if (!status.ok && !retry && index++ >= done) {
-                out.push_back(ErrorMeasurement(item.path + image.name, status.error,
-                                               static_cast<int>(image.width),
-                                               static_cast<int>(image.height)));
-              } else if (status.ok) {
-                const std::size_t before = out.size();
-                measure(image.name, p);
-                if (out.size() == before) return;
-              } else {
-                return;
-              }
-              out.back().fingerPosition = image.fingerPosition;
-            },
-            others);
-        if (otherRecords) *otherRecords = others;
-      } else if (format == ImageFormat::kTiff) {
-        decoded = DecodeImages(bytes.data(), bytes.size(), reserving, measure);
-      } else {
-        Picture picture;
-        decoded = DecodeImage(bytes.data(), bytes.size(), reserving, picture);
-        std::vector<std::uint8_t>().swap(bytes);
-        if (decoded.ok) measure(std::string(), picture);
+      Holding holding{reservation, bytes, largest};
+      zorv_io_limits readLimits;
+      zorv_io_limits_init(&readLimits);
+      readLimits.max_pixels = limits.maxPixels;
+      readLimits.max_file_bytes = MaxFileBytes(limits);
+      if (budget) {
+        readLimits.reserve = Reserve;
+        readLimits.release = Release;
+        readLimits.context = &holding;
       }
-      if (!retry) {
-        if (!decoded.ok) fail(decoded.error, decoded.width, decoded.height);
-        break;
+      // Most files give one record; a transaction a few dozen at most.
+      std::vector<zorv_io_record> rows(16);
+      std::size_t count = 0;
+      for (;;) {
+        const int result = zorv_io_measure_bytes(bytes.data(), bytes.size(), &readLimits, &io,
+                                                 rows.data(), rows.size(), &count);
+        if (result != ZORV_IO_E_SPACE || holding.retry) break;
+        rows.resize(count);
       }
-      // No room beside the others: give everything back and wait, holding
-      // nothing, for the whole need (so that waiting never deadlocks).
-      std::vector<std::uint8_t>().swap(bytes);
-      reservation.Clear();
+      if (holding.retry) {
+        // No room beside the others: give everything back and wait, holding
+        // nothing, for the whole need (so that waiting never deadlocks).
+        reservation.Clear();
+        continue;
+      }
+      if (otherRecords) *otherRecords = zorv_io_other_records(bytes.data(), bytes.size());
+      for (std::size_t i = 0; i < count && i < rows.size(); ++i) {
+        out.emplace_back();
+        FromRecord(rows[i], item.path, out.back());
+      }
+      break;
     }
   } catch (const std::bad_alloc&) {
-    fail("out of memory");
+    out.push_back(ErrorMeasurement(item.path + PositionPart(out.size()), "out of memory"));
   } catch (const std::exception& e) {
-    fail(e.what());
+    out.push_back(ErrorMeasurement(item.path + PositionPart(out.size()), e.what()));
   }
   return out;
 }
@@ -190,55 +124,44 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
 Measurement MeasureRecord(const TransactionRecords& records, std::size_t index,
                           const MeasureOptions& options, const ReadLimits& limits,
                           MemoryBudget* budget) {
-  const An2Image& image = records.transaction.images[index];
-  const std::string name = records.path + image.name;
-  Measurement m;
+  zorv_io_options io;
+  zorv_io_options_init(&io);
+  io.order = options.order == RowOrder::kTopDown ? ZORV_IO_TOP_DOWN : ZORV_IO_BOTTOM_UP;
+  io.threshold = options.threshold;
+  io.details = options.details ? 1 : 0;
   Reservation reservation(budget);
-  // The record gives the size; a decoder that finds another asks again.
-  const std::size_t pixels = static_cast<std::size_t>(std::max<std::int64_t>(image.width, 0) *
-                                                      std::max<std::int64_t>(image.height, 0));
-  std::size_t largest = records.bytes.size() + pixels * DecodeBytesPerPixel(RecordFormat(image));
+  // The file's bytes are shared by its records; each holds them, so that
+  // the budget counts them while any record is being measured.
+  std::size_t largest = records.bytes.size();
+  Measurement m;
   try {
     for (;;) {
       if (budget) reservation.Acquire(largest);
-      bool retry = false;
-      ReadLimits reserving = limits;
-      if (budget)
-        reserving.beforeAllocating = [&](std::int64_t width, std::int64_t height) {
-          const std::size_t need =
-              records.bytes.size() +
-              std::max(static_cast<std::size_t>(width * height) *
-                           DecodeBytesPerPixel(RecordFormat(image)),
-                       MeasurePeakBytes(static_cast<int>(width), static_cast<int>(height)));
-          largest = std::max(largest, need);
-          if (need <= reservation.held() || reservation.Resize(need)) return true;
-          retry = true;
-          return false;
-        };
-      Picture p;
-      const DecodeStatus status = DecodeTransactionImage(image, reserving, p);
-      if (retry) {
-        reservation.Clear();  // wait for the whole need, holding nothing
+      Holding holding{reservation, records.bytes, largest};
+      zorv_io_limits readLimits;
+      zorv_io_limits_init(&readLimits);
+      readLimits.max_pixels = limits.maxPixels;
+      readLimits.max_file_bytes = MaxFileBytes(limits);
+      if (budget) {
+        readLimits.reserve = Reserve;
+        readLimits.release = Release;
+        readLimits.context = &holding;
+      }
+      zorv_io_record row;
+      zorv_io_measure_record(records.bytes.data(), records.bytes.size(), index, &readLimits, &io,
+                             &row);
+      if (holding.retry) {
+        reservation.Clear();  // wait, holding nothing, for the whole need
         continue;
       }
-      if (!status.ok) {
-        m = ErrorMeasurement(name, status.error, static_cast<int>(image.width),
-                             static_cast<int>(image.height));
-      } else {
-        if (budget) reservation.Resize(records.bytes.size() + MeasurePeakBytes(p.width, p.height));
-        const PixelBuffer buffer = ToBuffer(p, options.order);
-        p = Picture();
-        m = MeasureBuffer(buffer, options);
-        m.file = name;
-      }
+      FromRecord(row, records.path, m);
       break;
     }
   } catch (const std::bad_alloc&) {
-    m = ErrorMeasurement(name, "out of memory");
+    m = ErrorMeasurement(records.path, "out of memory");
   } catch (const std::exception& e) {
-    m = ErrorMeasurement(name, e.what());
+    m = ErrorMeasurement(records.path, e.what());
   }
-  m.fingerPosition = image.fingerPosition;
   return m;
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "an2/an2_transaction.h"
 #include "cli/input_list.h"
 #include "cli/memory_budget.h"
 #include "formats/readers.h"
@@ -15,11 +14,11 @@
 
 namespace zorv_tool {
 
-// A transaction read and parsed, whose finger images are still to measure.
+// A transaction read, whose finger images are still to measure.
 struct TransactionRecords {
   std::string path;
   std::vector<std::uint8_t> bytes;
-  An2Transaction transaction;  // its images point into `bytes`
+  std::size_t count = 0;  // its finger images
 };
 
 // Reads and measures one input, one measurement per picture of the file (the

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "image/gray_picture.h"
 #include "measure/measurement.h"

@@ -19,6 +19,7 @@
 #include <functional>
 #include <sstream>
 
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "frequency/fast/fast_path.h"
 #include "measure/library_internals.h"

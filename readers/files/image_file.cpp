@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "an2/an2_transaction.h"
+#include "files/image_file.h"
 #include "formats/readers.h"
 
 namespace zorv_tool {
@@ -101,8 +102,18 @@ DecodeStatus DecodeImage(const std::uint8_t* bytes, std::size_t size, const Read
   return status;
 }
 
+std::uint64_t DefaultMaxFileBytes(std::int64_t maxPixels) {
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(maxPixels, 0)) * 8 + (64u << 20);
+}
+
 std::uint64_t MaxFileBytes(const ReadLimits& limits) {
-  return static_cast<std::uint64_t>(std::max<std::int64_t>(limits.maxPixels, 0)) * 8 + (64u << 20);
+  return limits.maxFileBytes > 0 ? limits.maxFileBytes : DefaultMaxFileBytes(limits.maxPixels);
+}
+
+DecodeStatus CheckFileSize(std::uint64_t size, const ReadLimits& limits) {
+  if (size > MaxFileBytes(limits))
+    return DecodeStatus::Fail("file too large for the pixel limit (see --max-pixels)");
+  return DecodeStatus::Ok();
 }
 
 DecodeStatus ReadFileBytes(const std::string& path, const ReadLimits& limits,
@@ -123,9 +134,10 @@ DecodeStatus ReadFileBytes(const std::string& path, const ReadLimits& limits,
   // A larger file than any picture within the limit takes is refused before
   // it is read.
   const std::uint64_t cap = MaxFileBytes(limits);
-  if (static_cast<std::uint64_t>(st.st_size) > cap) {
+  const DecodeStatus fits = CheckFileSize(static_cast<std::uint64_t>(st.st_size), limits);
+  if (!fits.ok) {
     close(fd);
-    return DecodeStatus::Fail("file too large for the pixel limit (see --max-pixels)");
+    return fits;
   }
   bytes.clear();
   bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -143,7 +155,7 @@ DecodeStatus ReadFileBytes(const std::string& path, const ReadLimits& limits,
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   close(fd);
-  if (tooLarge) return DecodeStatus::Fail("file too large for the pixel limit (see --max-pixels)");
+  if (tooLarge) return CheckFileSize(cap + 1, limits);
   if (readError) return DecodeStatus::Fail("read error");
   return DecodeStatus::Ok();
 }
