@@ -163,7 +163,8 @@ const Batch& FiveThousand() {
       if (i != 4321) WriteFile(b.dir + name, an2 ? transaction : pgm);
       list << b.dir << name << "\n";
     }
-    WriteFile(b.list, Bytes(list.str().begin(), list.str().end()));
+    const std::string text = list.str();
+    WriteFile(b.list, Bytes(text.begin(), text.end()));
     return b;
   }();
   return batch;

@@ -72,7 +72,7 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
         otherRecords += others;
         Slot& slot = slots[i];
         if (records) {
-          const std::size_t count = records->transaction.images.size();
+          const std::size_t count = records->count;
           slot.rows.resize(count);
           slot.recordsLeft = count;
           slot.records = std::move(records);
@@ -91,8 +91,9 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
     }
     work.notify_all();
   };
-  const std::size_t threads =
-      std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(options.jobs), n));
+  // As many as asked even for few inputs: a transaction's records spread
+  // over them.
+  const std::size_t threads = std::max<std::size_t>(1, static_cast<std::size_t>(options.jobs));
   std::vector<std::thread> pool;
   for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
 

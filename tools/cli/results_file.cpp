@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "output/text_escape.h"
+#include "rows/text_escape.h"
 
 namespace zorv_tool {
 
