@@ -24,6 +24,7 @@
 #include "frequency/fast/fast_path.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
+#include "tool/an2_fixtures.h"
 #include "tool/fixtures.h"
 #include "tool/jpeg2000_fixtures.h"
 #include "tool/memory_limits.h"
@@ -503,6 +504,45 @@ const HostileCase kCases[] = {
          }
        }
        if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
+     }},
+    // Once, eight small flat WSQ files under an address-space limit gave
+    // seven "out of memory" rows at the default job count and none at -j 1:
+    // the budget did not see the limit, and -j N had no budget at all.
+    {"flat_wsq_frames_give_the_same_rows_at_every_job_count_under_a_limit",
+     [] {
+       if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
+       const std::string dir = Folder("flat-wsq");
+       const Bytes flat = FlatWsq(7000, true);  // about 250 MB to decode and measure
+       for (int i = 0; i < 8; ++i) WriteFile(dir + "/" + std::to_string(i) + ".wsq", flat);
+       std::string first;
+       for (const char* jobs : {"-j 1", "", "-j 8"}) {
+         const RunResult r = Shell("ulimit -v 700000 && $ZORV measure -q --format csv " +
+                                   std::string(jobs) + " " + ShellQuote(dir));
+         EXPECT_EQ(r.exitCode, 0) << jobs << ": " << r.err;
+         EXPECT_EQ(Lines(r.out), 9u) << jobs;
+         if (first.empty()) first = r.out;
+         EXPECT_EQ(r.out, first) << jobs;
+       }
+     }},
+    // Once, the records of one transaction were measured one after the other
+    // on a single worker, whatever the job count.
+    {"transaction_records_spread_over_the_jobs_and_keep_their_order",
+     [] {
+       TransactionBuilder t;
+       for (int idc = 1; idc <= 12; ++idc) {
+         const Picture p = AsymmetricPicture(200 + 13 * idc, 180 + 7 * idc);
+         t.Type14(idc, idc % 10 + 1, p.width, p.height, "WSQ20", EncodeWsq(p, WsqOptions{}));
+       }
+       const std::string path = Folder("records") + "/t.an2";
+       WriteFile(path, t.Build());
+       const RunResult one = Shell("$ZORV measure -q --format csv -j 1 " + ShellQuote(path));
+       const RunResult many = Shell("$ZORV measure -q --format csv -j 8 " + ShellQuote(path));
+       EXPECT_EQ(one.exitCode, 0) << one.err;
+       EXPECT_EQ(many.out, one.out);
+       const auto rows = ParseCsv(many.out);
+       ASSERT_EQ(rows.size(), 13u);
+       for (int idc = 1; idc <= 12; ++idc)
+         EXPECT_EQ(rows[idc][0], path + "#" + std::to_string(idc));
      }},
     {"details_take_the_memory_of_zorv4_and_give_the_literal_figures",
      [] {
