@@ -290,6 +290,14 @@ ZORV_IO_API long ZORV_IO_CALL zorv_io_format_record(const zorv_io_record* record
 /* The CSV header line (without a line end), as zorv_io_format_record. */
 ZORV_IO_API long ZORV_IO_CALL zorv_io_csv_header(int details, char* out, size_t size);
 
+/* `size_in` bytes of a name or reason as the tool writes them in messages
+ * ("zorv: NAME: reason") and tables: each byte that is not part of valid
+ * UTF-8 as the four characters \xNN, and with `controls` nonzero control
+ * characters too; everything else as it stands. Returns the length as
+ * zorv_io_format_record does. */
+ZORV_IO_API long ZORV_IO_CALL zorv_io_printable(const char* text, size_t size_in, int controls,
+                                                char* out, size_t size);
+
 /* The formats read, as a comma-separated list of names ("pnm,bmp,png,..."),
  * those whose codec was left out of the build included with a "-" before. */
 ZORV_IO_API const char* ZORV_IO_CALL zorv_io_formats(void);
