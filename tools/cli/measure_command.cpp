@@ -226,7 +226,13 @@ int MeasureCommand(int argc, char** argv) {
   KeptRows kept;
   kept.byItem.resize(items.size());
   std::string text;
-  const bool resuming = resume && ReadWholeFile(output, text);
+  std::error_code exists;
+  const bool resuming = resume && std::filesystem::exists(output, exists);
+  if (resuming && !ReadWholeFile(output, text)) {
+    std::cerr << "zorv: cannot resume " << Printable(output, true) << ": " << std::strerror(errno)
+              << "\n";
+    return kExitSomeFailed;
+  }
   if (resuming) {
     kept = ReadKeptRows(text, format, headerText.str(), items);
     std::string().swap(text);

@@ -1,5 +1,6 @@
 #include "cli/results_file.h"
 
+#include <string_view>
 #include <unordered_map>
 
 #include "rows/text_escape.h"
@@ -79,7 +80,8 @@ std::vector<Record> JsonRecords(const std::string& text) {
         r.name += text[i];
       }
     }
-    r.error = text.find("\"status\":\"error\"", pos) < eol;
+    r.error = std::string_view(text).substr(pos, eol - pos).find("\"status\":\"error\"") !=
+              std::string_view::npos;
     out.push_back(std::move(r));
     pos = eol + 1;
   }
