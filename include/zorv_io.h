@@ -170,7 +170,11 @@ typedef struct zorv_io_record {
   int inner_radius;
   int outer_radius;
   int ring_status;
-  int details_reserved[8]; /* zero; room for further ring figures */
+  int saturated_samples; /* ring samples of radii 1..45 that read 255, of 16200 */
+  int low_saturated;     /* 1 when the strongest low ring is 360 x 255 */
+  int crop_width;        /* the power-of-two crop Zorv4 scores */
+  int crop_height;
+  int details_reserved[4]; /* zero; room for further ring figures */
   int finger_position;
   char part[ZORV_IO_PART_SIZE];
   char reason[ZORV_IO_REASON_SIZE];

@@ -14,7 +14,8 @@ is the top row) of any strides; each call builds the library's buffer itself
 Functions: :func:`threshold`, :func:`coverage`, :func:`centroid_offset`,
 :func:`gray_statistics`, :func:`ring_score`, :func:`measure`,
 :func:`save_bitmap`, :func:`read_image`, :func:`read_images`, :func:`measure_file`,
-:func:`measure_files`; :mod:`zorv.dask` measures files on a Dask cluster.
+:func:`measure_files`, :func:`to_8_bits` (samples of more than 8 bits scaled
+as the tool scales them); :mod:`zorv.dask` measures files on a Dask cluster.
 
 Files are read through the readers library ``zorv_io``, the code of the
 ``zorv`` tool: :func:`measure_file`, :func:`measure_files` and
@@ -58,6 +59,7 @@ from .images import (
     read_images,
 )
 from ._tool import ToolNotFoundError, find_tool
+from .samples import to_8_bits
 from .measures import (
     centroid_offset,
     coverage,
@@ -115,5 +117,6 @@ __all__ = [
     "row_stride",
     "save_bitmap",
     "threshold",
+    "to_8_bits",
     "write_csv",
 ]

@@ -50,7 +50,8 @@ _INT_FIELDS = (
     "status", "has_size", "width", "height", "measured", "threshold", "coverage",
     "has_offset", "offset_x", "offset_y", "has_stats", "mean", "variance", "ring_score",
     "has_details", "low_max", "low_radius", "trough", "trough_radius", "peak_sum",
-    "peak_radius", "inner_radius", "outer_radius", "ring_status",
+    "peak_radius", "inner_radius", "outer_radius", "ring_status", "saturated_samples",
+    "low_saturated", "crop_width", "crop_height",
 )
 
 
@@ -58,7 +59,7 @@ class Record(ctypes.Structure):
     _fields_ = (
         [(name, ctypes.c_int) for name in _INT_FIELDS]
         + [
-            ("details_reserved", ctypes.c_int * 8),
+            ("details_reserved", ctypes.c_int * 4),
             ("finger_position", ctypes.c_int),
             ("part", ctypes.c_char * PART_SIZE),
             ("reason", ctypes.c_char * REASON_SIZE),
@@ -70,7 +71,7 @@ RECORD_SIZE = ctypes.sizeof(Record)
 #: The record as a numpy structured type, for reading many at once.
 RECORD_DTYPE = np.dtype({
     "names": [name for name, _ in Record._fields_],
-    "formats": ["<i4" if kind is ctypes.c_int else ("<i4", (8,)) if name == "details_reserved"
+    "formats": ["<i4" if kind is ctypes.c_int else ("<i4", (4,)) if name == "details_reserved"
                 else f"S{ctypes.sizeof(kind)}" for name, kind in Record._fields_],
     "offsets": [getattr(Record, name).offset for name, _ in Record._fields_],
     "itemsize": RECORD_SIZE,

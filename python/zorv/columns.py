@@ -30,8 +30,26 @@ COLUMNS = (
     "reason",
 )
 
+#: The ring figures ``zorv measure --details`` adds after ``status``, in order:
+#: the low ring, trough and peak sums and the peak radius, the ring status
+#: (scored, no_dip, no_peak), the ring samples of radii 1..45 that read 255
+#: (of 16,200), 1 when the strongest low ring is 360 x 255, and the
+#: power-of-two crop that ``Zorv4`` scores.
+DETAIL_COLUMNS = (
+    "low_max",
+    "trough",
+    "peak_sum",
+    "peak_radius",
+    "ring_status",
+    "saturated_samples",
+    "low_saturated",
+    "crop_width",
+    "crop_height",
+)
+
 #: Columns that hold an int, or None where the tool writes an empty cell.
-INT_COLUMNS = tuple(c for c in COLUMNS if c not in ("file", "status", "reason"))
+INT_COLUMNS = tuple(c for c in COLUMNS if c not in ("file", "status", "reason")) + tuple(
+    c for c in DETAIL_COLUMNS if c != "ring_status")
 
 #: Values of the ``status`` column.
 STATUS_OK = "ok"
@@ -126,8 +144,8 @@ def parse_row(record: dict) -> dict:
 
 def read_csv(source: Union[str, os.PathLike, IO[str]]) -> List[dict]:
     """Reads a CSV written by the tool or by this package into typed dicts
-    (see :func:`parse_row`). Columns the file has beyond :data:`COLUMNS`
-    (such as the tool's ``--details``) are kept as text."""
+    (see :func:`parse_row`); the ``--details`` columns (:data:`DETAIL_COLUMNS`)
+    are typed too, other columns beyond :data:`COLUMNS` kept as text."""
     if isinstance(source, (str, os.PathLike)):
         with open(source, newline="", encoding="utf-8") as f:
             return list(_records(f))

@@ -98,7 +98,7 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
   for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
 
   BatchResult result;
-  Progress progress(options.progress && n > 1, n);
+  Progress progress(options.progress && n > 1, n, options.outputOnTerminal);
   for (std::size_t i = 0; i < n; ++i) {
     std::vector<Measurement> done;
     {
@@ -111,7 +111,12 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
       done = std::move(slots[i].rows);
       slots[i] = Slot();  // keep memory flat over long batches
     }
-    progress.Clear();
+    // An error row also writes a line to stderr, which the bar must leave.
+    if (std::any_of(done.begin(), done.end(),
+                    [](const Measurement& m) { return m.status == Status::kError; }))
+      progress.Clear();
+    else
+      progress.BeforeOutput();
     if (beforeInput) beforeInput(i);
     for (const auto& m : done) emit(m);
     result.inputsDone = i + 1;

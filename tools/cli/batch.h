@@ -25,7 +25,8 @@ struct BatchOptions {
   // limit). A worker waits until its image's estimate fits beside the others';
   // an image larger than the whole budget is measured alone.
   std::size_t memoryBudget = 0;
-  bool progress = false;  // draw a progress bar on stderr
+  bool progress = false;          // draw a progress bar on stderr
+  bool outputOnTerminal = false;  // rows go to a terminal: the bar steps aside for them
   // Once set (by a signal handler, say), no further input is begun; the
   // inputs begun are finished and handed out.
   const std::atomic<bool>* stop = nullptr;

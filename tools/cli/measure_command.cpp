@@ -207,6 +207,7 @@ int MeasureCommand(int argc, char** argv) {
   const std::vector<InputItem> items = ExpandInputs(paths, walk, skipped);
   const bool terminal = !quiet && isatty(STDERR_FILENO);
   batch.progress = terminal;
+  batch.outputOnTerminal = output.empty() && isatty(STDOUT_FILENO);
   if (skipped.Total() > 0) std::cerr << "zorv: " << SkipLine(skipped) << "\n";
   if (items.empty()) {
     std::cerr << "zorv: nothing to measure (no image file found)\n";

@@ -45,6 +45,13 @@ namespace ZorvNet
         public int? PeakRadius { get { return Detail(record.peak_radius); } }
         public int? InnerRadius { get { return Detail(record.inner_radius); } }
         public int? OuterRadius { get { return Detail(record.outer_radius); } }
+        /// <summary>Ring samples (radii 1 to 45) whose spectrum byte is 255.</summary>
+        public int? SaturatedSamples { get { return Detail(record.saturated_samples); } }
+        /// <summary>1 when the low ring is at its maximum, 360 x 255.</summary>
+        public int? LowSaturated { get { return Detail(record.low_saturated); } }
+        /// <summary>The crop Zorv4 scores; ring scores compare within one crop size.</summary>
+        public int? CropWidth { get { return Detail(record.crop_width); } }
+        public int? CropHeight { get { return Detail(record.crop_height); } }
         public RingStatus? Ring { get { return record.has_details != 0 ? (RingStatus)record.ring_status : (RingStatus?)null; } }
         /// <summary>The finger position of a transaction's record, else null.</summary>
         public int? FingerPosition { get { return record.finger_position >= 0 ? record.finger_position : (int?)null; } }

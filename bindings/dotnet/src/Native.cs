@@ -111,7 +111,11 @@ namespace ZorvNet
                 public int inner_radius;
                 public int outer_radius;
                 public int ring_status;
-                [MarshalAs(UnmanagedType.ByValArray, SizeConst = 8)]
+                public int saturated_samples;
+                public int low_saturated;
+                public int crop_width;
+                public int crop_height;
+                [MarshalAs(UnmanagedType.ByValArray, SizeConst = 4)]
                 public int[] details_reserved;
                 public int finger_position;
                 [MarshalAs(UnmanagedType.ByValArray, SizeConst = ZORV_IO_PART_SIZE)]

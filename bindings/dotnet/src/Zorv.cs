@@ -263,7 +263,7 @@ namespace ZorvNet
         private static Native.zorv_io_record NewRecord()
         {
             var record = new Native.zorv_io_record();
-            record.details_reserved = new int[8];
+            record.details_reserved = new int[4];
             record.part = new byte[Native.ZORV_IO_PART_SIZE];
             record.reason = new byte[Native.ZORV_IO_REASON_SIZE];
             return record;

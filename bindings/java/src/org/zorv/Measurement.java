@@ -50,6 +50,13 @@ public final class Measurement {
   public OptionalInt peakRadius() { return when(record.has_details, record.peak_radius); }
   public OptionalInt innerRadius() { return when(record.has_details, record.inner_radius); }
   public OptionalInt outerRadius() { return when(record.has_details, record.outer_radius); }
+  /** Ring samples (radii 1 to 45) whose spectrum byte is 255. */
+  public OptionalInt saturatedSamples() { return when(record.has_details, record.saturated_samples); }
+  /** 1 when the low ring is at its maximum, 360 x 255. */
+  public OptionalInt lowSaturated() { return when(record.has_details, record.low_saturated); }
+  /** The crop Zorv4 scores; ring scores compare within one crop size. */
+  public OptionalInt cropWidth() { return when(record.has_details, record.crop_width); }
+  public OptionalInt cropHeight() { return when(record.has_details, record.crop_height); }
   /** ring_status: 0 scored, 1 no dip, 2 no peak (with details). */
   public OptionalInt ringStatus() { return when(record.has_details, record.ring_status); }
   public OptionalInt fingerPosition() {

@@ -81,7 +81,8 @@ public interface NativeZorvIo extends Library {
   @Structure.FieldOrder({"status", "has_size", "width", "height", "measured", "threshold",
       "coverage", "has_offset", "offset_x", "offset_y", "has_stats", "mean", "variance",
       "ring_score", "has_details", "low_max", "low_radius", "trough", "trough_radius", "peak_sum",
-      "peak_radius", "inner_radius", "outer_radius", "ring_status", "details_reserved",
+      "peak_radius", "inner_radius", "outer_radius", "ring_status", "saturated_samples",
+      "low_saturated", "crop_width", "crop_height", "details_reserved",
       "finger_position", "part", "reason"})
   final class zorv_io_record extends Structure {
     public int status;
@@ -108,7 +109,11 @@ public interface NativeZorvIo extends Library {
     public int inner_radius;
     public int outer_radius;
     public int ring_status;
-    public int[] details_reserved = new int[8];
+    public int saturated_samples;
+    public int low_saturated;
+    public int crop_width;
+    public int crop_height;
+    public int[] details_reserved = new int[4];
     public int finger_position;
     public byte[] part = new byte[ZORV_IO_PART_SIZE];
     public byte[] reason = new byte[ZORV_IO_REASON_SIZE];
