@@ -81,8 +81,12 @@ void CatchStopSignals() {
   action.sa_handler = OnStopSignal;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // A signal ignored by the parent (nohup, a background job) stays ignored.
+  for (const int sig : {SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+      sigaction(sig, &action, nullptr);
+  }
   // A closed pipe is a write error to report, not a silent death.
   signal(SIGPIPE, SIG_IGN);
 }
