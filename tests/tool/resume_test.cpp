@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/results_file.h"
-#include "output/reports.h"
+#include "rows/record_rows.h"
+#include "rows/resume_rows.h"
 #include "tool/an2_fixtures.h"
 #include "tool/fixtures.h"
 #include "tool/run_tool.h"
@@ -24,18 +24,17 @@ namespace zorv_tool_test {
 namespace {
 
 namespace fs = std::filesystem;
-using zorv_tool::Format;
-using zorv_tool::InputItem;
+using zorv_tool::FindKeptRows;
 using zorv_tool::KeptRows;
-using zorv_tool::ReadKeptRows;
 
 // --- the rows kept -------------------------------------------------------------
 
-const std::string kHeader = "file,status\r\n";
+const std::string kHeader = zorv_tool::CsvHeader(false) + "\r\n";
+const std::string kError = ",,,,,,,,,,error,,why\r\n";  // the cells after the name
 
 struct KeptCase {
   const char* name;
-  Format format;
+  bool json;
   std::vector<std::string> inputs;
   std::string file;
   std::vector<std::string> kept;  // per input
@@ -44,37 +43,37 @@ struct KeptCase {
 
 const KeptCase kKept[] = {
     {"CutLastLineAndLastInputDropped",
-     Format::kCsv,
+     false,
      {"a", "b", "c"},
      kHeader + "a,ok\r\nb,ok\r\nc,o",
      {"a,ok\r\n", "", ""},
      true},
     {"InputsNoLongerListedDropped",
-     Format::kCsv,
+     false,
      {"a", "c"},
      kHeader + "a,ok\r\nb,ok\r\nc,ok\r\nd,ok\r\n",
      {"a,ok\r\n", "c,ok\r\n"},
      false},
     {"PagesAndRecordsBelongToTheirFile",
-     Format::kCsv,
+     false,
      {"t.tif", "x.an2", "y"},
-     kHeader + "t.tif,ok\r\nt.tif[2],ok\r\nx.an2#1,ok\r\nx.an2#1@3,error\r\ny,ok\r\n",
-     {"t.tif,ok\r\nt.tif[2],ok\r\n", "x.an2#1,ok\r\nx.an2#1@3,error\r\n", ""},
+     kHeader + "t.tif,ok\r\nt.tif[2],ok\r\nx.an2#1,ok\r\nx.an2#1@3" + kError + "y,ok\r\n",
+     {"t.tif,ok\r\nt.tif[2],ok\r\n", "x.an2#1,ok\r\nx.an2#1@3" + kError, ""},
      true},
     {"QuotedNamesWithCommaAndNewline",
-     Format::kCsv,
+     false,
      {"a,b", "new\nline", "z"},
      kHeader + "\"a,b\",ok\r\n\"new\nline\",ok\r\nz,ok\r\n",
      {"\"a,b\",ok\r\n", "\"new\nline\",ok\r\n", ""},
      true},
     {"RowsOfOneInputInTwoPlacesAreNotTrusted",
-     Format::kCsv,
+     false,
      {"a", "b", "c"},
      kHeader + "a,ok\r\nb,ok\r\na,ok\r\nc,ok\r\n",
      {"", "b,ok\r\n", ""},
      false},
     {"JsonLinesWithEscapedNames",
-     Format::kJson,
+     true,
      {"q\"uote", "b", "c"},
      "{\"file\":\"q\\\"uote\",\"status\":\"ok\"}\n{\"file\":\"b\",\"status\":\"error\"}\n"
      "{\"file\":\"c\",\"st",
@@ -86,16 +85,20 @@ class KeptRowsTable : public ::testing::TestWithParam<KeptCase> {};
 
 TEST_P(KeptRowsTable, KeepsWholeRowsOfListedInputs) {
   const KeptCase& c = GetParam();
-  std::vector<InputItem> items;
-  for (const auto& p : c.inputs) items.push_back({p, {}});
-  const KeptRows k =
-      ReadKeptRows(c.file, c.format, c.format == Format::kCsv ? kHeader : std::string(), items);
+  const KeptRows k = FindKeptRows(c.file, c.json, false, c.inputs);
   EXPECT_TRUE(k.error.empty()) << k.error;
-  EXPECT_EQ(k.byItem, c.kept);
+  std::vector<std::string> got;
+  std::size_t errors = 0;
+  for (const auto& input : k.inputs) {
+    got.push_back(c.file.substr(input.begin, input.end - input.begin));
+    errors += input.errors;
+  }
+  EXPECT_EQ(got, c.kept);
+  EXPECT_EQ(errors, std::string(c.name) == "PagesAndRecordsBelongToTheirFile" ? 1u : 0u);
   EXPECT_EQ(k.onlyPrefix, c.onlyPrefix);
   if (k.onlyPrefix) {
     // The file cut there holds exactly the header and the kept rows.
-    std::string prefix = c.format == Format::kCsv ? kHeader : "";
+    std::string prefix = c.json ? "" : kHeader;
     for (const auto& rows : c.kept) prefix += rows;
     EXPECT_EQ(c.file.substr(0, k.prefixBytes), prefix);
   }
@@ -105,11 +108,13 @@ INSTANTIATE_TEST_SUITE_P(Resume, KeptRowsTable, ::testing::ValuesIn(kKept),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeptRows, OtherColumnsAreRefusedAndACutHeaderIsNothing) {
-  const std::vector<InputItem> items = {{"a", {}}};
-  EXPECT_FALSE(ReadKeptRows("file,width\r\na,1\r\n", Format::kCsv, kHeader, items).error.empty());
-  const KeptRows cut = ReadKeptRows("file,st", Format::kCsv, kHeader, items);
+  const std::vector<std::string> names = {"a"};
+  EXPECT_FALSE(FindKeptRows("file,width\r\na,1\r\n", false, false, names).error.empty());
+  // With details the columns differ.
+  EXPECT_FALSE(FindKeptRows(kHeader + "a,ok\r\n", false, true, names).error.empty());
+  const KeptRows cut = FindKeptRows("file,wi", false, false, names);
   EXPECT_TRUE(cut.error.empty());
-  EXPECT_EQ(cut.keptItems, 0u);
+  EXPECT_EQ(cut.keptInputs, 0u);
   EXPECT_EQ(cut.prefixBytes, 0u);
 }
 

@@ -14,14 +14,15 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/results_file.h"
 #include "output/reports.h"
 #include "rows/text_escape.h"
+#include "zorv_io.h"
 
 namespace zorv_tool {
 namespace {
@@ -228,8 +229,8 @@ int MeasureCommand(int argc, char** argv) {
   // --resume: the whole rows of inputs still listed are kept. When they are
   // the file's start, the file is cut after them and the rest appended;
   // otherwise the merged rows go to a new file that replaces it at the end.
-  KeptRows kept;
-  kept.byItem.resize(items.size());
+  std::vector<zorv_io_kept> kept(items.size(), zorv_io_kept{0, 0, 0, 0});
+  std::size_t append = SIZE_MAX;
   std::string text;
   std::error_code exists;
   const bool resuming = resume && std::filesystem::exists(output, exists);
@@ -239,19 +240,29 @@ int MeasureCommand(int argc, char** argv) {
     return kExitSomeFailed;
   }
   if (resuming) {
-    kept = ReadKeptRows(text, format, headerText.str(), items);
-    std::string().swap(text);
-    if (!kept.error.empty()) {
-      std::cerr << "zorv: cannot resume " << Printable(output, true) << ": " << kept.error << "\n";
+    std::string names;
+    for (const auto& item : items) names.append(item.path).push_back('\0');
+    const int found = zorv_io_resume_rows(
+        text.data(), text.size(),
+        format == Format::kJson ? ZORV_IO_FORMAT_JSON : ZORV_IO_FORMAT_CSV,
+        batch.measure.details ? 1 : 0, names.data(), items.size(), kept.data(), &append);
+    if (found != ZORV_IO_OK) {
+      std::cerr << "zorv: cannot resume " << Printable(output, true) << ": "
+                << (found == ZORV_IO_E_REFUSED ? "its columns are not those of these options"
+                                               : "out of memory")
+                << "\n";
       return kExitSomeFailed;
     }
   }
-  const bool appending = resuming && kept.onlyPrefix;
+  const auto keptRows = [&](std::size_t i) {
+    return std::string_view(text).substr(kept[i].begin, kept[i].end - kept[i].begin);
+  };
+  const bool appending = resuming && append != SIZE_MAX;
   const std::string written = resuming && !appending ? output + ".resume" : output;
   std::ofstream file;
   if (!output.empty()) {
     std::error_code ec;
-    if (appending) std::filesystem::resize_file(output, kept.prefixBytes, ec);
+    if (appending) std::filesystem::resize_file(output, append, ec);
     if (!ec)
       file.open(written,
                 appending ? std::ios::binary | std::ios::app : std::ios::binary | std::ios::trunc);
@@ -265,7 +276,7 @@ int MeasureCommand(int argc, char** argv) {
   std::vector<InputItem> todo;
   std::vector<std::size_t> todoIndex;
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (kept.byItem[i].empty()) {
+    if (kept[i].begin == kept[i].end) {
       todo.push_back(items[i]);
       todoIndex.push_back(i);
     }
@@ -279,18 +290,23 @@ int MeasureCommand(int argc, char** argv) {
     }
   };
   Report report(out, format, batch.measure.details, fileWidth);
-  if (!appending || kept.prefixBytes < headerText.str().size()) report.Header();
+  if (!appending || append < headerText.str().size()) report.Header();
   check();
-  std::size_t keptWritten = appending ? kept.prefixItems : 0;
+  std::size_t measured = 0, errors = 0, keptWritten = 0;
+  for (const zorv_io_kept& k : kept) {
+    measured += k.rows;
+    errors += k.errors;
+    // Appending, the kept rows are the file's start: they stay where they are.
+    if (appending && k.rows > 0) ++keptWritten;
+  }
   const auto keptUpTo = [&](std::size_t end) {
     for (; keptWritten < end; ++keptWritten)
-      if (writeError == 0 && !kept.byItem[keptWritten].empty()) {
-        out << kept.byItem[keptWritten];
+      if (writeError == 0 && kept[keptWritten].rows > 0) {
+        out << keptRows(keptWritten);
         out.flush();
         check();
       }
   };
-  std::size_t measured = kept.keptRows, errors = kept.errorRows;
   CatchStopSignals();
   batch.stop = &g_stop;
   const BatchResult done = RunBatch(

@@ -1,8 +1,9 @@
-#include "cli/results_file.h"
+#include "rows/resume_rows.h"
 
 #include <string_view>
 #include <unordered_map>
 
+#include "rows/record_rows.h"
 #include "rows/text_escape.h"
 
 namespace zorv_tool {
@@ -17,7 +18,7 @@ struct Record {
 
 // RFC 4180 records end with CR LF outside quotes; a name may hold a newline
 // inside its quotes. Returns the cells.
-std::vector<std::string> CsvCells(const std::string& text, std::size_t& pos, bool& whole) {
+std::vector<std::string> CsvCells(std::string_view text, std::size_t& pos, bool& whole) {
   std::vector<std::string> cells(1);
   bool quoted = false;
   whole = false;
@@ -47,7 +48,7 @@ std::vector<std::string> CsvCells(const std::string& text, std::size_t& pos, boo
   return cells;
 }
 
-std::vector<Record> CsvRecords(const std::string& text, std::size_t from) {
+std::vector<Record> CsvRecords(std::string_view text, std::size_t from) {
   std::vector<Record> out;
   const std::size_t status = 10;  // the column before the details
   for (std::size_t pos = from; pos < text.size();) {
@@ -65,7 +66,7 @@ std::vector<Record> CsvRecords(const std::string& text, std::size_t from) {
 }
 
 // One JSON object a line; a name's newline is escaped, so every LF ends one.
-std::vector<Record> JsonRecords(const std::string& text) {
+std::vector<Record> JsonRecords(std::string_view text) {
   static const std::string kStart = "{\"file\":\"";
   std::vector<Record> out;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -80,8 +81,7 @@ std::vector<Record> JsonRecords(const std::string& text) {
         r.name += text[i];
       }
     }
-    r.error = std::string_view(text).substr(pos, eol - pos).find("\"status\":\"error\"") !=
-              std::string_view::npos;
+    r.error = text.substr(pos, eol - pos).find("\"status\":\"error\"") != std::string_view::npos;
     out.push_back(std::move(r));
     pos = eol + 1;
   }
@@ -90,12 +90,13 @@ std::vector<Record> JsonRecords(const std::string& text) {
 
 }  // namespace
 
-KeptRows ReadKeptRows(const std::string& text, Format format, const std::string& header,
-                      const std::vector<InputItem>& items) {
+KeptRows FindKeptRows(std::string_view text, bool json, bool details,
+                      const std::vector<std::string>& names) {
   KeptRows kept;
-  kept.byItem.resize(items.size());
+  kept.inputs.resize(names.size());
   std::size_t from = 0;
-  if (!header.empty()) {
+  if (!json) {
+    const std::string header = CsvHeader(details) + "\r\n";
     // An empty or cut header: nothing was written yet.
     if (text.size() < header.size() && header.compare(0, text.size(), text) == 0) return kept;
     if (text.compare(0, header.size(), header) != 0) {
@@ -105,58 +106,57 @@ KeptRows ReadKeptRows(const std::string& text, Format format, const std::string&
     from = header.size();
   }
   kept.prefixBytes = from;
-  const std::vector<Record> records =
-      format == Format::kCsv ? CsvRecords(text, from) : JsonRecords(text);
+  const std::vector<Record> records = json ? JsonRecords(text) : CsvRecords(text, from);
 
   // Each row's input: its name is the input's, or the input's followed by
   // the part of the file it holds ("[2]" a page, "#3" a record).
   std::unordered_map<std::string, std::size_t> byName;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string name = Printable(items[i].path, false);
-    const std::string json = JsonString(name);
-    byName.emplace(format == Format::kCsv ? name : json.substr(1, json.size() - 2), i);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string name = Printable(names[i], false);
+    const std::string quoted = JsonString(name);
+    byName.emplace(json ? quoted.substr(1, quoted.size() - 2) : name, i);
   }
   const auto input = [&](const std::string& name) -> std::size_t {
     if (const auto it = byName.find(name); it != byName.end()) return it->second;
     for (std::size_t cut = name.size(); cut-- > 0;)
       if (name[cut] == '[' || name[cut] == '#')
         if (const auto it = byName.find(name.substr(0, cut)); it != byName.end()) return it->second;
-    return items.size();
+    return names.size();
   };
 
-  // Runs of rows of one input; an input met in two runs is not trusted.
+  // Runs of rows of one input.
   struct Run {
-    std::size_t item, first, last;
+    std::size_t input, first, last;
   };
   std::vector<Run> runs;
   for (std::size_t r = 0; r < records.size(); ++r) {
-    const std::size_t item = input(records[r].name);
-    if (!runs.empty() && runs.back().item == item)
+    const std::size_t i = input(records[r].name);
+    if (!runs.empty() && runs.back().input == i)
       runs.back().last = r;
     else
-      runs.push_back({item, r, r});
+      runs.push_back({i, r, r});
   }
-  std::vector<int> seen(items.size(), 0);
+  std::vector<int> seen(names.size(), 0);
   for (const Run& run : runs)
-    if (run.item < items.size()) ++seen[run.item];
-  // The last run may have been cut short: measured again.
-  if (!runs.empty()) runs.pop_back();
+    if (run.input < names.size()) ++seen[run.input];
+  if (!runs.empty()) runs.pop_back();  // may have been cut short
   bool inPrefix = true;
   for (const Run& run : runs) {
-    const bool keep = run.item < items.size() && seen[run.item] == 1;
-    inPrefix = inPrefix && keep && run.item == kept.prefixItems;
+    const bool keep = run.input < names.size() && seen[run.input] == 1;
+    inPrefix = inPrefix && keep && run.input == kept.prefixInputs;
     if (!keep) continue;
-    std::string& rows = kept.byItem[run.item];
-    rows.assign(text, records[run.first].begin, records[run.last].end - records[run.first].begin);
-    for (std::size_t r = run.first; r <= run.last; ++r) kept.errorRows += records[r].error;
-    ++kept.keptItems;
-    kept.keptRows += run.last - run.first + 1;
+    KeptInput& k = kept.inputs[run.input];
+    k.begin = records[run.first].begin;
+    k.end = records[run.last].end;
+    k.rows = run.last - run.first + 1;
+    for (std::size_t r = run.first; r <= run.last; ++r) k.errors += records[r].error;
+    ++kept.keptInputs;
     if (inPrefix) {
-      ++kept.prefixItems;
-      kept.prefixBytes = records[run.last].end;
+      ++kept.prefixInputs;
+      kept.prefixBytes = k.end;
     }
   }
-  kept.onlyPrefix = kept.keptItems == kept.prefixItems;
+  kept.onlyPrefix = kept.keptInputs == kept.prefixInputs;
   return kept;
 }
 
