@@ -342,11 +342,11 @@ def wsq_seeds():
     w("lie_segment_past_end", b"\xff\xa0\xff\xa8\xff\xff" + bytes(8))
 
 
-def wsq_file(w, h, values, blocks=1, restart=0, comment=True, trailing=b""):
+def wsq_file(w, h, values, blocks=1, restart=0, comment=True, trailing=b"", coded=True):
     """A valid WSQ file of w x h with every subband coded: the quantized values
     (w * h of them, in coding order) split over `blocks` entropy-coded blocks,
     one fixed 8-bit Huffman code (symbol s is s - 1), a restart marker every
-    `restart` symbols."""
+    `restart` symbols. Not `coded`: every bin width 0, no value coded at all."""
     def seg(marker, body):
         return b"\xff" + bytes([marker]) + struct.pack(">H", len(body) + 2) + body
 
@@ -358,7 +358,8 @@ def wsq_file(w, h, values, blocks=1, restart=0, comment=True, trailing=b""):
     high = [(0, 9, 788485632), (1, 10, 4180923187), (1, 11, 4068942234),
             (0, 10, 645388851)]
     out += seg(0xA4, bytes([9, 7]) + b"".join(struct.pack(">BBI", *c) for c in low + high))
-    out += seg(0xA5, struct.pack(">BH", 2, 44) + struct.pack(">BHBH", 2, 500, 2, 600) * 64)
+    band = struct.pack(">BHBH", 2, 500, 2, 600) if coded else bytes(6)
+    out += seg(0xA5, struct.pack(">BH", 2, 44) + band * 64)
     out += seg(0xA2, struct.pack(">BBHHBHBHBH", 0, 255, h, w, 2, 12800, 4, 10000, 2, 0))
     if restart:
         out += seg(0xA7, struct.pack(">H", 1))
@@ -410,6 +411,18 @@ def wsq_lying_frame(fill, side=2048, count=300):
     return bytes(f) + bytes([fill]) * count + b"\xff\xa1"
 
 
+def wsq_flat(side, blocks):
+    """A flat side x side frame with no value coded: with its three (empty)
+    blocks it is read; with none it holds no image data. Once, a file
+    without blocks was measured as a flat picture."""
+    f = bytearray(wsq_file(8, 8, [], blocks=3, coded=False))
+    frame = f.find(b"\xff\xa2") + 4
+    f[frame + 2:frame + 6] = struct.pack(">HH", side, side)
+    if not blocks:
+        f = f[:f.find(b"\xff\xa3")] + b"\xff\xa1"
+    return bytes(f)
+
+
 def stuff(bits):
     raw = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
     return raw.replace(b"\xff", b"\xff\x00")
@@ -432,6 +445,26 @@ def wsq_valid_seeds():
                                      trailing=b"\x00\xff\xa0"))
     w("lie_frame_over_few_zero_runs", wsq_lying_frame(0x00))
     w("lie_frame_over_no_code", wsq_lying_frame(0xFE))
+    w("flat_2048_empty_blocks", wsq_flat(2048, True))
+    w("lie_flat_2048_no_block", wsq_flat(2048, False))
+
+
+def flat_seeds():
+    """Small files of large flat pictures: a white JPEG 2000 codestream from
+    OpenJPEG (through Pillow), once refused by a bound of pixels a byte, and
+    a transaction of several flat WSQ records, once measured on one thread."""
+    flat = wsq_flat(1024, True)
+    write("an2_reader", "type14_wsq_flat_records",
+          transaction([(14, i, type14(i, i, 1024, 1024, b"WSQ20", flat)) for i in range(1, 6)]))
+    try:
+        import io
+        from PIL import Image
+    except ImportError:
+        print("Pillow missing: no flat JPEG 2000 seed written")
+        return
+    out = io.BytesIO()
+    Image.new("L", (2048, 2048), 255).save(out, "JPEG2000", irreversible=False, no_jp2=True)
+    write("image_file", "flat_white_2048.j2k", out.getvalue())
 
 
 if __name__ == "__main__":
@@ -445,3 +478,4 @@ if __name__ == "__main__":
     image_file_seeds()
     wsq_seeds()
     wsq_valid_seeds()
+    flat_seeds()

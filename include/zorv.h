@@ -134,12 +134,18 @@ ZORV_API int ZORV_CALL Zorv4(const unsigned char* data, int width, int height);
  * SaveBitmap - writes the buffer as an uncompressed 8-bit grayscale BMP with a
  * 256-entry gray palette. Stored rows are written whole, fill bytes included:
  * in storage order when flip is 0, last stored row first otherwise. The file
- * is created or truncated, and held exclusively while written: of two calls
- * on one path at the same time the second writes nothing.
+ * is written beside the name and takes its place (keeping the permissions of
+ * a file it replaces) only once every byte is written, flushed and closed:
+ * a failed or short write (a full disk) or close leaves the old file, or no
+ * file, and never a partial one. The name is held exclusively while written:
+ * of two calls on one path at the same time the second writes nothing.
+ * Devices such as /dev/null are written in place.
  * Always returns 0. Nothing is created or changed when the file cannot be
  * opened or locked, for a FIFO (the call never waits for a reader), for a
  * negative width or height, a null fileName, a null
- * data with a positive size, or a file of 4 GiB or more.
+ * data with a positive size, or a file of 4 GiB or more. On POSIX, when no
+ * file was put in place, errno tells why (ENOSPC, EACCES, EWOULDBLOCK for a
+ * file held by another writer, ...).
  */
 ZORV_API int ZORV_CALL SaveBitmap(const unsigned char* data, const char* fileName, int flip,
                                   int width, int height);

@@ -214,6 +214,21 @@ ZORV_IO_API size_t ZORV_IO_CALL zorv_io_file_other_records(const zorv_io_file* f
  * alone (nothing is decoded); 0 for other files and a refused structure. */
 ZORV_IO_API size_t ZORV_IO_CALL zorv_io_other_records(const unsigned char* bytes, size_t size);
 
+/* The finger image records of a transaction's bytes, from its record
+ * structure alone (nothing is decoded); 0 for other files and a refused
+ * structure. Each can be measured apart, on any thread, with
+ * zorv_io_measure_record. */
+ZORV_IO_API size_t ZORV_IO_CALL zorv_io_record_count(const unsigned char* bytes, size_t size);
+
+/* Decodes and measures finger image record `index` of a transaction's bytes
+ * alone into *record: the record zorv_io_measure_bytes gives at that place.
+ * ZORV_IO_E_ARGUMENT for an index not below zorv_io_record_count;
+ * ZORV_IO_E_NO_MEMORY (and an "out of memory" record) when memory runs out. */
+ZORV_IO_API int ZORV_IO_CALL zorv_io_measure_record(const unsigned char* bytes, size_t size,
+                                                    size_t index, const zorv_io_limits* limits,
+                                                    const zorv_io_options* options,
+                                                    zorv_io_record* record);
+
 /* Picture `index`'s size (0 when unknown), name part, finger position (-1
  * outside transactions) and reason ("" when it was decoded). Any output
  * pointer may be null. Returns ZORV_IO_OK or ZORV_IO_E_ARGUMENT. */
@@ -275,6 +290,34 @@ ZORV_IO_API int ZORV_IO_CALL zorv_io_measure_path(const char* path, const zorv_i
 ZORV_IO_API long ZORV_IO_CALL zorv_io_format_record(const zorv_io_record* record, const char* name,
                                                     int format, int details, char* out,
                                                     size_t size);
+
+/* One input's rows in an earlier results file: the bytes [begin, end) of the
+ * file (begin == end when the input is to be measured again), how many rows
+ * they are and how many of them are errors. */
+typedef struct zorv_io_kept {
+  uint64_t begin;
+  uint64_t end;
+  uint64_t rows;
+  uint64_t errors;
+} zorv_io_kept;
+
+/*
+ * Resuming a run (`zorv measure --resume`): what an earlier results file
+ * `text` of `format` (CSV with its header, or JSON Lines) and `details`
+ * already holds of the run's `count` inputs. `names` holds their paths in
+ * the run's order, each NUL-terminated, one after another. kept[i] gets
+ * input i's rows: those of an input still listed whose rows are whole and
+ * followed by another input's (the file's last input, and its last line, may
+ * have been cut short; an input met in two places is measured again).
+ * *append gets the length to cut the file to before appending the rows of
+ * the other inputs, when the kept rows are the file's start in the run's
+ * order; otherwise SIZE_MAX (write every row anew, in order). Returns
+ * ZORV_IO_OK, or ZORV_IO_E_REFUSED when the file's columns are not those of
+ * these options.
+ */
+ZORV_IO_API int ZORV_IO_CALL zorv_io_resume_rows(const char* text, size_t size, int format,
+                                                 int details, const char* names, size_t count,
+                                                 zorv_io_kept* kept, size_t* append);
 
 /* The CSV header line (without a line end), as zorv_io_format_record. */
 ZORV_IO_API long ZORV_IO_CALL zorv_io_csv_header(int details, char* out, size_t size);

@@ -12,7 +12,7 @@ from __future__ import annotations
 import ctypes
 import os
 import threading
-from typing import List, Optional, Tuple
+from typing import List, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -80,6 +80,12 @@ RECORD_DTYPE = np.dtype({
 _c = ctypes
 _vp, _sz, _int = _c.c_void_p, _c.c_size_t, _c.c_int
 _P = _c.POINTER
+class Kept(ctypes.Structure):
+    """zorv_io_kept: one input's rows in an earlier results file."""
+    _fields_ = [("begin", ctypes.c_uint64), ("end", ctypes.c_uint64),
+                ("rows", ctypes.c_uint64), ("errors", ctypes.c_uint64)]
+
+
 _DECLARATIONS = {
     "zorv_io_limits_init": (None, [_P(Limits)]),
     "zorv_io_max_file_bytes": (_c.c_uint64, [_c.c_int64]),
@@ -98,6 +104,7 @@ _DECLARATIONS = {
     "zorv_io_format_record": (_c.c_long, [_vp, _c.c_char_p, _int, _int, _c.c_char_p, _sz]),
     "zorv_io_csv_header": (_c.c_long, [_int, _c.c_char_p, _sz]),
     "zorv_io_printable": (_c.c_long, [_c.c_char_p, _sz, _int, _c.c_char_p, _sz]),
+    "zorv_io_resume_rows": (_int, [_c.c_char_p, _sz, _int, _int, _c.c_char_p, _sz, _vp, _P(_sz)]),
     "zorv_io_formats": (_c.c_char_p, []),
     "zorv_io_extensions": (_c.c_char_p, []),
     "zorv_io_version": (_c.c_char_p, []),
@@ -256,6 +263,24 @@ def csv_header(details: bool = False) -> str:
     n = held.zorv_io_csv_header(1 if details else 0, out, _LINE)
     _check(n)
     return text(out.raw[:n]) + "\r\n"
+
+
+def resume_rows(data: bytes, names: Sequence[str], fmt: int = FORMAT_CSV, details: bool = False):
+    """What an earlier results file ``data`` holds of a run's inputs
+    ``names``, by the library's rule (zorv_io_resume_rows): for each input its
+    kept rows as (begin, end, rows, errors), begin == end to measure it again,
+    and the length to cut the file to before appending the rest (None: write
+    it anew). ValueError when its columns are not those of these options."""
+    kept = (Kept * max(1, len(names)))()
+    append = ctypes.c_size_t(0)
+    joined = b"".join(encode_path(n) + b"\0" for n in names)
+    status = library().zorv_io_resume_rows(data, len(data), fmt, 1 if details else 0, joined,
+                                           len(names), ctypes.addressof(kept), ctypes.byref(append))
+    if status == E_REFUSED:
+        raise ValueError("its columns are not those of these options")
+    _check(status)
+    rows = [(k.begin, k.end, k.rows, k.errors) for k in kept[: len(names)]]
+    return rows, None if append.value == ctypes.c_size_t(-1).value else append.value
 
 
 def printable(value: str, controls: bool = False) -> str:

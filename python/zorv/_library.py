@@ -89,7 +89,8 @@ def load(kind: str, declare: Callable[[ctypes.CDLL], None]) -> Tuple[ctypes.CDLL
                 tried.append(f"{what}: no lib{_KINDS[kind][1]} found")
                 continue
             try:
-                lib = ctypes.CDLL(path)
+                # use_errno: SaveBitmap leaves errno saying why a file was not written.
+                lib = ctypes.CDLL(path, use_errno=True)
                 declare(lib)
             except (OSError, AttributeError) as e:
                 tried.append(f"{what}: {path}: {e}")

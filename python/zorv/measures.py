@@ -107,8 +107,9 @@ def save_bitmap(image, path, flip: bool = False) -> None:
     """Writes the image as an uncompressed 8-bit grayscale BMP (``SaveBitmap``)
     of 1,078 + RowStride·height bytes. The rows are stored bottom-up, so with
     ``flip`` False the file shows the picture upright; ``flip`` True writes
-    it upside down. Raises OSError when the file was not written (it cannot
-    be opened, another writer holds it locked, or it would reach 4 GiB)."""
+    it upside down. Raises OSError naming the cause when the file was not
+    written (it cannot be opened, the disk is full, another writer holds it
+    locked, or it would reach 4 GiB); a file there before is then kept."""
     if not isinstance(flip, (bool, int)):
         raise TypeError(f"flip must be a bool, not {type(flip).__name__}")
     try:
@@ -121,8 +122,11 @@ def save_bitmap(image, path, flip: bool = False) -> None:
     size = 1078 + buf.stride * buf.height
     if size >= 2**32:
         raise ValueError(f"a BMP of {size} bytes would exceed the 4 GiB limit")
+    ctypes.set_errno(0)
     load_library().SaveBitmap(buf.address, name, 1 if flip else 0, buf.width, buf.height)
-    # The export always returns 0 and writes nothing on failure: read back.
+    # The export always returns 0 and leaves no partial file: read back; when
+    # the file is not there, the library's errno tells why.
+    cause = ctypes.get_errno()
     expected = (buf.bytes[::-1] if flip else buf.bytes).tobytes()
     try:
         # Never opened unless a regular file: reading a FIFO would block.
@@ -133,6 +137,11 @@ def save_bitmap(image, path, flip: bool = False) -> None:
             written = f.read()
             good = f.tell() == size and written == expected
     except OSError as e:
-        raise OSError(e.errno, f"SaveBitmap did not write the file: {e.strerror}", path) from None
+        code, text = e.errno, e.strerror
+        if e.errno == errno.ENOENT and cause:
+            code, text = cause, os.strerror(cause)
+        raise OSError(code, f"SaveBitmap did not write the file: {text}", path) from None
     if not good:
-        raise OSError(f"SaveBitmap did not write {os.fsdecode(name)!r} (locked by another writer?)")
+        if cause:
+            raise OSError(cause, f"SaveBitmap did not write the file: {os.strerror(cause)}", path)
+        raise OSError(f"SaveBitmap did not write {os.fsdecode(name)!r}")

@@ -2,10 +2,12 @@
 // picture. Every function catches what the C++ code may throw: memory that
 // could not be obtained is ZORV_IO_E_NO_MEMORY, never an exception.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
 #include "rows/record_rows.h"
+#include "rows/resume_rows.h"
 #include "rows/text_escape.h"
 #include "zorv.h"
 #include "zorv_io.h"
@@ -379,6 +382,61 @@ int ZORV_IO_CALL zorv_io_measure_path(const char* path, const zorv_io_limits* li
     if (capacity > 0) ToRecord(ErrorMeasurement(std::string(), "out of memory"), records[0]);
     *count = 1;
     return ZORV_IO_E_NO_MEMORY;
+  }
+}
+
+int ZORV_IO_CALL zorv_io_resume_rows(const char* text, size_t size, int format, int details,
+                                     const char* names, size_t count, zorv_io_kept* kept,
+                                     size_t* append) {
+  if ((!text && size > 0) || (!names && count > 0) || (!kept && count > 0) || !append ||
+      (format != ZORV_IO_FORMAT_CSV && format != ZORV_IO_FORMAT_JSON))
+    return ZORV_IO_E_ARGUMENT;
+  try {
+    std::vector<std::string> list;
+    list.reserve(count);
+    for (const char* p = names; list.size() < count; p += list.back().size() + 1)
+      list.emplace_back(p);
+    const KeptRows found = FindKeptRows(std::string_view(text ? text : "", size),
+                                        format == ZORV_IO_FORMAT_JSON, details != 0, list);
+    if (!found.error.empty()) return ZORV_IO_E_REFUSED;
+    for (std::size_t i = 0; i < count; ++i) {
+      const KeptInput& k = found.inputs[i];
+      kept[i] = zorv_io_kept{k.begin, k.end, k.rows, k.errors};
+    }
+    *append = found.onlyPrefix ? found.prefixBytes : SIZE_MAX;
+    return ZORV_IO_OK;
+  } catch (...) {
+    return ZORV_IO_E_NO_MEMORY;
+  }
+}
+
+size_t ZORV_IO_CALL zorv_io_record_count(const unsigned char* bytes, size_t size) {
+  if (!bytes) return 0;
+  try {
+    return TransactionPictureCount(bytes, size);
+  } catch (...) {
+    return 0;
+  }
+}
+
+int ZORV_IO_CALL zorv_io_measure_record(const unsigned char* bytes, size_t size, size_t index,
+                                        const zorv_io_limits* limits,
+                                        const zorv_io_options* options, zorv_io_record* record) {
+  MeasureOptions o;
+  if (!bytes || !record || !ValidLimits(limits) || !ToOptions(options, o))
+    return ZORV_IO_E_ARGUMENT;
+  try {
+    if (index >= TransactionPictureCount(bytes, size)) return ZORV_IO_E_ARGUMENT;
+    Reservations reservations(LimitsOrDefault(limits));
+    FilePicture p = DecodeTransactionPicture(bytes, size, reservations.Limits(), index);
+    ToRecord(MeasureFilePicture(p, o), *record);
+    return ZORV_IO_OK;
+  } catch (const std::bad_alloc&) {
+    ToRecord(ErrorMeasurement(std::string(), "out of memory"), *record);
+    return ZORV_IO_E_NO_MEMORY;
+  } catch (const std::exception& e) {
+    ToRecord(ErrorMeasurement(std::string(), e.what()), *record);
+    return ZORV_IO_OK;
   }
 }
 

@@ -83,6 +83,31 @@ std::size_t DecodePeakBytes(ImageFormat format, std::int64_t width, std::int64_t
   return static_cast<std::size_t>(width * height) * perPixel;
 }
 
+std::size_t TransactionPictureCount(const std::uint8_t* bytes, std::size_t size) {
+  if (SniffFormat(bytes, size) != ImageFormat::kAn2) return 0;
+  An2Transaction transaction;
+  return ParseTransaction(bytes, size, transaction).ok ? transaction.images.size() : 0;
+}
+
+FilePicture DecodeTransactionPicture(const std::uint8_t* bytes, std::size_t size,
+                                     const ReadLimits& limits, std::size_t index) {
+  An2Transaction transaction;
+  const DecodeStatus parsed = ParseTransaction(bytes, size, transaction);
+  if (!parsed.ok || index >= transaction.images.size())
+    return FilePicture{PositionPart(index), -1, parsed.ok ? DecodeStatus::Fail("no such record")
+                                                          : parsed,
+                       Picture()};
+  const An2Image& image = transaction.images[index];
+  FilePicture fp{image.name, image.fingerPosition, DecodeStatus::Ok(), Picture()};
+  fp.status = DecodeTransactionImage(image, limits, fp.picture);
+  if (!fp.status.ok) {
+    fp.picture = Picture();
+    fp.status.width = static_cast<int>(image.width);
+    fp.status.height = static_cast<int>(image.height);
+  }
+  return fp;
+}
+
 std::size_t OtherRecords(const std::uint8_t* bytes, std::size_t size) {
   if (SniffFormat(bytes, size) != ImageFormat::kAn2) return 0;
   An2Transaction transaction;

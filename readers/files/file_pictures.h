@@ -46,6 +46,16 @@ std::string PositionPart(std::size_t count);
 // widest scratch.
 std::size_t DecodePeakBytes(ImageFormat format, std::int64_t width, std::int64_t height);
 
+// The finger images of a transaction, from its record structure alone; 0 for
+// other files and for a transaction whose structure is refused.
+std::size_t TransactionPictureCount(const std::uint8_t* bytes, std::size_t size);
+
+// Finger image `index` of a transaction decoded alone, as DecodeFilePictures
+// gives it at that place: the pictures of one file can then be decoded on
+// several threads. `index` is below TransactionPictureCount.
+FilePicture DecodeTransactionPicture(const std::uint8_t* bytes, std::size_t size,
+                                     const ReadLimits& limits, std::size_t index);
+
 // Records of other types than finger images a transaction holds (text,
 // minutiae, face, ...), which give no picture; 0 for other files and for a
 // transaction whose structure is refused.

@@ -73,7 +73,7 @@ bool FindCodestream(const std::uint8_t* bytes, std::size_t size, std::size_t& st
 // SOC then SIZ: Lsiz Rsiz Xsiz Ysiz XOsiz YOsiz XTsiz YTsiz XTOsiz YTOsiz Csiz,
 // then Ssiz XRsiz YRsiz per component.
 DecodeStatus CheckSizeMarker(const std::uint8_t* cs, std::size_t size, const ReadLimits& limits,
-                             std::size_t fileSize, std::uint64_t& tiles) {
+                             std::uint64_t& tiles) {
   if (size < 6 + 38 || cs[0] != 0xFF || cs[1] != 0x4F || cs[2] != 0xFF || cs[3] != 0x51)
     return DecodeStatus::Fail("JPEG 2000: no size marker at the start of the codestream");
   const std::uint8_t* siz = cs + 4;
@@ -90,11 +90,11 @@ DecodeStatus CheckSizeMarker(const std::uint8_t* cs, std::size_t size, const Rea
   if (x0 >= x1 || y0 >= y1 || tw == 0 || th == 0 || tx0 > x0 || ty0 > y0)
     return DecodeStatus::Fail("JPEG 2000: bad image or tile geometry");
   const std::int64_t width = std::int64_t{x1} - x0, height = std::int64_t{y1} - y0;
-  // Its memory is reserved once the JP2 boxes are read too.
+  // No bound on pixels a byte: a flat picture of 10000x10000 takes 434
+  // bytes. The pixel limit and the memory reserved (once the JP2 boxes are
+  // read too) bound the decode instead.
   const DecodeStatus sized = CheckPictureSize(width, height, limits, false);
   if (!sized.ok) return sized;
-  const DecodeStatus packed = CheckCompressedSize(width, height, fileSize);
-  if (!packed.ok) return packed;
   const std::uint64_t across = (std::uint64_t{x1} - tx0 + tw - 1) / tw;
   const std::uint64_t down = (std::uint64_t{y1} - ty0 + th - 1) / th;
   tiles = across * down;
@@ -217,7 +217,7 @@ DecodeStatus DecodeJpeg2000(const std::uint8_t* bytes, std::size_t size, const R
   if (jp2 && !FindCodestream(bytes, size, csStart, csLength))
     return DecodeStatus::Fail("JPEG 2000: no codestream box, or a box runs past the end");
   std::uint64_t tiles = 0;
-  DecodeStatus header = CheckSizeMarker(bytes + csStart, csLength, limits, size, tiles);
+  DecodeStatus header = CheckSizeMarker(bytes + csStart, csLength, limits, tiles);
   if (header.ok) header = CheckTileParts(bytes + csStart, csLength, tiles);
   if (!header.ok) return header;
 

@@ -55,10 +55,11 @@ struct DecodeStatus {
 DecodeStatus CheckPictureSize(std::int64_t width, std::int64_t height, const ReadLimits& limits,
                               bool reserve = true);
 
-// Compressed formats whose header alone decides the picture's size (JPEG,
-// JPEG 2000): no real file packs more than this many pixels in one byte, so
-// a short file declaring a large picture is refused before the codec
-// allocates it. Small pictures (below 8 Mpixels) always pass.
+// JPEG, whose header alone decides the picture's size: no real file packs
+// more than this many pixels in one byte, so a short file declaring a large
+// picture is refused before libjpeg allocates it. Small pictures (below 8
+// Mpixels) always pass. (JPEG 2000 codes a flat picture in a few hundred
+// bytes at any size: there the pixel limit and the memory budget bound it.)
 constexpr std::int64_t kMaxPixelsPerByte = 2048;
 DecodeStatus CheckCompressedSize(std::int64_t width, std::int64_t height, std::size_t bytes);
 

@@ -121,6 +121,13 @@ DecodeStatus DecodeWsq(const std::uint8_t* bytes, std::size_t size, const ReadLi
   st = wsq::MakeSynthesisFilters(stream.filters, filters);
   if (!st.ok) return st;
 
+  // Every picture is coded in blocks; a frame with none has no image data,
+  // whatever its tables say.
+  if (stream.blocks.empty())
+    return DecodeStatus::Fail("WSQ file has no coded block: no image data for its " +
+                              std::to_string(stream.frame.width) + "x" +
+                              std::to_string(stream.frame.height) + " frame");
+
   const int width = stream.frame.width, height = stream.frame.height;
   const wsq::Layout layout = wsq::MakeLayout(width, height);
   // A coded value takes at least one bit and one symbol covers at most

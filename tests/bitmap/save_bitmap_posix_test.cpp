@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -117,6 +119,63 @@ TEST(SaveBitmapLocking, NewFileTakesMode0666LessUmask) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// The old file is replaced by a new one: its permissions and the links that
+// point at it stay, and nothing else is left in the folder.
+TEST(SaveBitmapReplace, KeepsPermissionsOfTheFileReplaced) {
+  TempDir dir;
+  const std::string path = dir.File("kept.bmp");
+  WriteBytes(path, Bytes(5000, 0x33));
+  ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+  const mode_t previous = umask(077);
+  const Writer w = MakeWriter(5, 3, 1, 6);
+  Save(w, path);
+  umask(previous);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadBytes(path), w.expected);
+}
+
+TEST(SaveBitmapReplace, SymbolicLinksStillPointAtTheFile) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("real").c_str(), 0755), 0);
+  const std::string file = dir.File("real/print.bmp");
+  WriteBytes(file, Bytes(100, 0x44));
+  // A chain: absolute link to a relative one, and a dangling one.
+  ASSERT_EQ(symlink("real/print.bmp", dir.File("rel.bmp").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("rel.bmp").c_str(), dir.File("abs.bmp").c_str()), 0);
+  ASSERT_EQ(symlink("real/later.bmp", dir.File("dangling.bmp").c_str()), 0);
+  const Writer w = MakeWriter(4, 2, 0, 7);
+  Save(w, dir.File("abs.bmp"));
+  Save(w, dir.File("dangling.bmp"));
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.File("abs.bmp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadBytes(file), w.expected);
+  EXPECT_EQ(ReadBytes(dir.File("real/later.bmp")), w.expected);
+  std::vector<std::string> names;
+  for (const auto& e : zorv_test::fs::directory_iterator(dir.File("real")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"later.bmp", "print.bmp"}));
+}
+
+TEST(SaveBitmapReplace, LinkLoopWritesNothing) {
+  TempDir dir;
+  ASSERT_EQ(symlink("b.bmp", dir.File("a.bmp").c_str()), 0);
+  ASSERT_EQ(symlink("a.bmp", dir.File("b.bmp").c_str()), 0);
+  const Writer w = MakeWriter(4, 2, 0, 8);
+  errno = 0;
+  Save(w, dir.File("a.bmp"));
+  EXPECT_EQ(errno, ELOOP);
+  int entries = 0;
+  for (const auto& e : zorv_test::fs::directory_iterator(dir.path())) {
+    static_cast<void>(e);
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
 }
 
 TEST(SaveBitmapDescriptors, NoneLeftOpenOnAnyPath) {

@@ -92,6 +92,51 @@ TEST_F(SamePathRace, Processes) {
     ASSERT_NO_FATAL_FAILURE(ExpectOneWhole(path, round));
   }
 }
+
+// Eight processes of different sizes and row orders, 40 rounds: each round
+// leaves one whole image of one of them, and no file of the others beside it.
+TEST(SamePathRaceOfEight, Processes) {
+  constexpr int kWriters = 8;
+  std::vector<Writer> writers;
+  for (int i = 0; i < kWriters; ++i)
+    writers.push_back(MakeWriter(40 + 37 * i, 150 - 11 * i, i % 2, 30u + i));
+  TempDir dir;
+  const std::string path = dir.File("race.bmp");
+  for (int round = 0; round < 40; ++round) {
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kWriters; ++i) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(start[1]);
+        char c;
+        if (read(start[0], &c, 1) < 0) _exit(2);
+        Save(writers[i], path);
+        _exit(0);
+      }
+      children.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const Bytes file = ReadBytes(path);
+    bool whole = false;
+    for (const Writer& w : writers) whole = whole || file == w.expected;
+    ASSERT_TRUE(whole) << "round " << round << ": " << file.size() << " bytes, not one writer's";
+    int entries = 0;
+    for (const auto& e : zorv_test::fs::directory_iterator(dir.path())) {
+      static_cast<void>(e);
+      ++entries;
+    }
+    ASSERT_EQ(entries, 1) << "round " << round << ": a writer's file is left beside it";
+  }
+}
 #endif  // _WIN32
 
 TEST(SaveBitmapParallel, DifferentPathsAllWritten) {

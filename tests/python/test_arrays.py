@@ -2,7 +2,9 @@
 4, slices, transposed and negative-stride views, Fortran order; each function
 agrees with measure(); the caller's array is never changed."""
 
+import os
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -118,3 +120,34 @@ def test_save_bitmap_writes_the_picture(pictures, tmp_path, flip):
         # The tool reads the file back to the same numbers.
         if not flip:
             assert zorv.measure(zorv.read_image(path)) == zorv.measure(picture)
+
+
+# A file size limit makes the write fail part-way, as a full disk does: the
+# error names that cause, and no partial or empty file is left.
+FAILED_WRITE = """
+import errno, os, resource, signal, sys
+import numpy as np, zorv
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+resource.setrlimit(resource.RLIMIT_FSIZE, (65536, 65536))
+for path in sys.argv[1:]:
+    try:
+        zorv.save_bitmap(np.zeros((400, 400), np.uint8), path)
+        print("written")
+    except OSError as e:
+        print(errno.errorcode.get(e.errno), e.strerror)
+"""
+
+
+def test_save_bitmap_failed_write_names_the_cause(tmp_path):
+    if sys.platform == "win32":
+        pytest.skip("no file size limit on Windows")
+    old, new = tmp_path / "old.bmp", tmp_path / "new.bmp"
+    zorv.save_bitmap(np.zeros((3, 5), np.uint8), old)
+    before = old.read_bytes()
+    done = subprocess.run([sys.executable, "-c", FAILED_WRITE, str(old), str(new)],
+                          capture_output=True, text=True, check=True,
+                          env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+    lines = done.stdout.splitlines()
+    assert lines == ["EFBIG SaveBitmap did not write the file: File too large"] * 2
+    assert old.read_bytes() == before
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["old.bmp"]

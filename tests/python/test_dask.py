@@ -3,6 +3,7 @@ tool's CSV, also when one worker is killed while tasks run and for WSQ files
 and transactions; the command line works with its own LocalCluster and with
 `dask scheduler` / `dask worker`."""
 
+import contextlib
 import json
 import os
 import pathlib
@@ -216,3 +217,93 @@ def test_terminal_run_shows_progress_summary_and_stops_on_ctrl_c(conformance, tm
              if line.strip() and "Completed" not in line and "\x1b[2K" != line.strip()]
     assert lines[-1].strip().endswith("zorv: interrupted"), text
     assert "Traceback" not in text and len(lines) <= 2, text
+
+
+def _linked_tree(conformance, tmp_path, count):
+    folder, names = conformance
+    tree = tmp_path / "tree"
+    tree.mkdir()
+    for i in range(count):
+        os.symlink(folder / names[i % len(names)], tree / f"{i:05d}.pgm")
+    return tree
+
+
+def _wait_for_rows(proc, out, size=200, timeout=120):
+    """Until the command has written its first partitions (or has ended)."""
+    deadline = time.monotonic() + timeout
+    while proc.poll() is None and time.monotonic() < deadline:
+        if out.exists() and out.stat().st_size > size:
+            return
+        time.sleep(0.01)
+
+
+def test_command_resumes_after_its_client_is_killed(conformance, tool, tmp_path):
+    """SIGKILL at random points of a run and of its resumption, SIGTERM once:
+    --resume then gives the bytes of one uninterrupted run."""
+    import random
+
+    tree = _linked_tree(conformance, tmp_path, 3000)
+    expected = run_tool(tool, ["measure", "--format", "csv", "--quiet", str(tree)], tmp_path)
+    out = tmp_path / "out.csv"
+    rng = random.Random(5)
+    command = [sys.executable, "-m", "zorv.dask", str(tree), "-o", str(out), "--workers", "2",
+               "--partition-size", "8", "-q"]
+    for round in range(3):
+        if out.exists():
+            out.unlink()
+        for resume in ([], ["--resume"]):
+            proc = subprocess.Popen(command + resume, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.PIPE, start_new_session=True)
+            _wait_for_rows(proc, out)
+            time.sleep(rng.uniform(0, 0.3))
+            if round == 0 and not resume:
+                # SIGTERM stops as Ctrl-C does: whole rows, status 143.
+                proc.send_signal(signal.SIGTERM)
+                code = proc.wait(timeout=120)
+                assert code in (0, 143), proc.stderr.read()
+                if code == 143:
+                    assert proc.stderr.read().decode().strip().endswith("zorv: interrupted")
+                    assert out.read_bytes().endswith(b"\r\n")
+                    assert expected.encode().startswith(out.read_bytes()[:200])
+                with contextlib.suppress(ProcessLookupError):
+                    os.killpg(proc.pid, signal.SIGKILL)
+            else:
+                with contextlib.suppress(ProcessLookupError):
+                    os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+            proc.stderr.close()
+        done = _run_cli([str(tree), "-o", str(out), "--workers", "2", "--resume", "-q"])
+        assert done.returncode == 0, done.stderr
+        assert out.read_bytes().decode() == expected, f"round {round}"
+        assert not pathlib.Path(str(out) + ".resume").exists()
+
+
+def test_command_loses_nothing_when_a_worker_is_killed(conformance, tool, tmp_path):
+    tree = _linked_tree(conformance, tmp_path, 3000)
+    expected = run_tool(tool, ["measure", "--format", "csv", "--quiet", str(tree)], tmp_path)
+    out = tmp_path / "out.csv"
+    proc = subprocess.Popen(
+        [sys.executable, "-m", "zorv.dask", str(tree), "-o", str(out), "--workers", "2",
+         "--partition-size", "8", "-q"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        _wait_for_rows(proc, out)
+        # The local cluster's worker processes are the command's children.
+        workers = []
+        for entry in pathlib.Path("/proc").iterdir():
+            with contextlib.suppress(OSError, ValueError, IndexError):
+                stat = (entry / "stat").read_text()
+                ppid = int(stat.rsplit(")", 1)[1].split()[1])
+                if ppid == proc.pid and b"spawn_main" in (entry / "cmdline").read_bytes():
+                    workers.append(int(entry.name))
+        if proc.poll() is None:
+            assert workers, "no worker process found"
+            os.kill(workers[0], signal.SIGKILL)
+        code = proc.wait(timeout=300)
+        assert code == 0, proc.stderr.read()
+        assert out.read_bytes().decode() == expected
+    finally:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+        proc.stderr.close()

@@ -24,7 +24,9 @@
 #include "frequency/fast/fast_path.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
+#include "tool/an2_fixtures.h"
 #include "tool/fixtures.h"
+#include "tool/jpeg2000_fixtures.h"
 #include "tool/memory_limits.h"
 #include "tool/run_tool.h"
 #include "tool/wsq_fixtures.h"
@@ -256,6 +258,20 @@ bool DecodesWithin(const std::function<Bytes()>& make, std::size_t budget) {
       budget, [&] { file = make(); });
 }
 
+// True when the file `make` gives fails to decode with `reason` in a child
+// whose address space may grow by `budget` bytes only.
+bool FailsWithin(const std::function<Bytes()>& make, const std::string& reason,
+                 std::size_t budget) {
+  Bytes file;
+  return SucceedsWithin(
+      [&] {
+        Picture p;
+        const DecodeStatus s = DecodeImage(file.data(), file.size(), ReadLimits{}, p);
+        return !s.ok && s.error == reason;
+      },
+      budget, [&] { file = make(); });
+}
+
 // --- the cases ---------------------------------------------------------------
 
 struct HostileCase {
@@ -312,6 +328,17 @@ const HostileCase kCases[] = {
        ASSERT_EQ(rows.size(), 2u) << r.out;
        EXPECT_EQ(rows[1][10], "error");
        EXPECT_NE(rows[1].back().find("FIFO"), std::string::npos) << rows[1].back();
+     }},
+    {"link_loop_named_on_the_command_line_says_so",
+     [] {
+       const std::string dir = Folder("link-loop");
+       fs::create_symlink("b.pgm", dir + "/a.pgm");
+       fs::create_symlink("a.pgm", dir + "/b.pgm");
+       const RunResult r = Shell("$ZORV measure -q --format csv " + ShellQuote(dir + "/a.pgm"));
+       EXPECT_EQ(r.exitCode, 1);
+       const auto rows = ParseCsv(r.out);
+       ASSERT_EQ(rows.size(), 2u) << r.out;
+       EXPECT_EQ(rows[1].back(), "too many levels of symbolic links");
      }},
     {"folder_of_unread_formats_is_an_error_that_counts_them",
      [] {
@@ -395,6 +422,127 @@ const HostileCase kCases[] = {
        }
        // The rows ran; only their memory bound went unchecked.
        if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
+     }},
+    // Once, a WSQ file of 474 bytes with no coded block at all was measured
+    // as a flat 10000x10000 picture: there is no image data in it.
+    {"wsq_without_blocks_is_an_error_row",
+     [] {
+       const std::string path = Folder("wsq-no-blocks") + "/empty.wsq";
+       WriteFile(path, FlatWsq(10000, false));
+       const RunResult r = Shell("$ZORV measure -q --format csv " + ShellQuote(path));
+       EXPECT_EQ(r.exitCode, 1);
+       const auto rows = ParseCsv(r.out);
+       ASSERT_EQ(rows.size(), 2u) << r.out;
+       EXPECT_EQ(rows[1][10], "error");
+       EXPECT_EQ(rows[1].back(),
+                 "WSQ file has no coded block: no image data for its "
+                 "10000x10000 frame");
+       if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
+       EXPECT_TRUE(FailsWithin([] { return FlatWsq(10000, false); }, rows[1].back(), 16u << 20));
+       // With its (empty) blocks the flat frame is read, in memory in
+       // proportion to its size.
+       EXPECT_TRUE(DecodesWithin([] { return FlatWsq(600, true); }, 16u << 20));
+     }},
+    // Once, OpenJPEG's own 434-byte file of a white 10000x10000 picture was
+    // refused by a bound of pixels a byte; the pixel limit and the memory
+    // budget bound JPEG 2000 now, and headers that lie still fail before
+    // anything large is allocated.
+    {"jpeg2000_flat_picture_of_a_few_hundred_bytes_is_read",
+     [] {
+       if (!zorv_tool::Jpeg2000Supported()) GTEST_SKIP() << "built without OpenJPEG";
+       const Bytes white = WhiteJpeg2000(10000, 10000);
+       ASSERT_FALSE(white.empty());
+       EXPECT_LT(white.size(), 1000u);
+       Picture p;
+       const DecodeStatus s = DecodeImage(white.data(), white.size(), ReadLimits{}, p);
+       ASSERT_TRUE(s.ok) << s.error;
+       EXPECT_EQ(p.width, 10000);
+       EXPECT_EQ(p.height, 10000);
+       EXPECT_TRUE(
+           std::all_of(p.gray.begin(), p.gray.end(), [](std::uint8_t g) { return g == 255; }));
+     }},
+    {"jpeg2000_lying_headers_fail_in_little_memory",
+     [] {
+       if (!zorv_tool::Jpeg2000Supported()) GTEST_SKIP() << "built without OpenJPEG";
+       const Bytes white = WhiteJpeg2000(10000, 10000);
+       ASSERT_FALSE(white.empty());
+       const auto put32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
+         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+       };
+       // The size marker: Xsiz, Ysiz at 8 and 12, XTsiz, YTsiz at 24 and 28.
+       const struct {
+         const char* name;
+         std::function<Bytes()> make;
+         const char* reason;
+       } lies[] = {
+           {"cut in its tile-part", [&] { return Bytes(white.begin(), white.end() - 100); },
+            "JPEG 2000: tile-part length runs past the end"},
+           {"above the pixel limit",
+            [&] {
+              Bytes b = white;
+              put32(b, 8, 0x7fffffff);
+              put32(b, 12, 0x7fffffff);
+              return b;
+            },
+            "size 2147483647x2147483647 is too large"},
+           {"tiny tiles",
+            [&] {
+              Bytes b = white;
+              put32(b, 24, 16);
+              put32(b, 28, 16);
+              return b;
+            },
+            "JPEG 2000: 390625 tiles (at most 4096)"},
+       };
+       for (const auto& lie : lies) {
+         const Decoded d = Decode(lie.make());
+         EXPECT_FALSE(d.status.ok) << lie.name;
+         EXPECT_EQ(d.status.error, lie.reason) << lie.name;
+         // Far less than the 400 MB OpenJPEG takes for the declared picture.
+         if (MemoryLimitsWork()) {
+           EXPECT_TRUE(FailsWithin(lie.make, lie.reason, 16u << 20)) << lie.name;
+         }
+       }
+       if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
+     }},
+    // Once, eight small flat WSQ files under an address-space limit gave
+    // seven "out of memory" rows at the default job count and none at -j 1:
+    // the budget did not see the limit, and -j N had no budget at all.
+    {"flat_wsq_frames_give_the_same_rows_at_every_job_count_under_a_limit",
+     [] {
+       if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
+       const std::string dir = Folder("flat-wsq");
+       const Bytes flat = FlatWsq(7000, true);  // about 250 MB to decode and measure
+       for (int i = 0; i < 8; ++i) WriteFile(dir + "/" + std::to_string(i) + ".wsq", flat);
+       std::string first;
+       for (const char* jobs : {"-j 1", "", "-j 8"}) {
+         const RunResult r = Shell("ulimit -v 700000 && $ZORV measure -q --format csv " +
+                                   std::string(jobs) + " " + ShellQuote(dir));
+         EXPECT_EQ(r.exitCode, 0) << jobs << ": " << r.err;
+         EXPECT_EQ(Lines(r.out), 9u) << jobs;
+         if (first.empty()) first = r.out;
+         EXPECT_EQ(r.out, first) << jobs;
+       }
+     }},
+    // Once, the records of one transaction were measured one after the other
+    // on a single worker, whatever the job count.
+    {"transaction_records_spread_over_the_jobs_and_keep_their_order",
+     [] {
+       TransactionBuilder t;
+       for (int idc = 1; idc <= 12; ++idc) {
+         const Picture p = AsymmetricPicture(200 + 13 * idc, 180 + 7 * idc);
+         t.Type14(idc, idc % 10 + 1, p.width, p.height, "WSQ20", EncodeWsq(p, WsqOptions{}));
+       }
+       const std::string path = Folder("records") + "/t.an2";
+       WriteFile(path, t.Build());
+       const RunResult one = Shell("$ZORV measure -q --format csv -j 1 " + ShellQuote(path));
+       const RunResult many = Shell("$ZORV measure -q --format csv -j 8 " + ShellQuote(path));
+       EXPECT_EQ(one.exitCode, 0) << one.err;
+       EXPECT_EQ(many.out, one.out);
+       const auto rows = ParseCsv(many.out);
+       ASSERT_EQ(rows.size(), 13u);
+       for (int idc = 1; idc <= 12; ++idc)
+         EXPECT_EQ(rows[idc][0], path + "#" + std::to_string(idc));
      }},
     {"details_take_the_memory_of_zorv4_and_give_the_literal_figures",
      [] {

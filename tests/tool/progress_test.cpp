@@ -122,5 +122,41 @@ TEST(ProgressLine, RedrawsAtMostTenTimesASecondOnATerminal) {
   std::filesystem::remove_all(dir);
 }
 
+// SIGTERM on a terminal: the line is erased before the summary, which says
+// the run was interrupted; the rows written are whole.
+TEST(ProgressLine, InterruptionClearsTheLineAndSaysSo) {
+  const std::string dir = TempFolder("progress_stop");
+  ASSERT_EQ(RunTool("synth --size 400x400 --seed 2 -o " + ShellQuote(dir + "/p.pgm")).exitCode, 0);
+  {
+    std::ofstream list(dir + "/list.txt");
+    for (int i = 0; i < 20000; ++i) list << dir << "/p.pgm\n";
+  }
+  // The shell sends the signal once the first rows are out, then reports.
+  const std::string out = ShellQuote(dir + "/out.csv");
+  const TerminalRun run =
+      RunOnTerminal("measure -j 1 --format csv -o " + out + " --from-file " +
+                        ShellQuote(dir + "/list.txt") + " & p=$!; while [ $(wc -c <" + out +
+                        " 2>/dev/null || echo 0) -lt 300 ]; do sleep 0.05;"
+                        " done; kill -TERM $p; wait $p; echo \"status $?\" >&2; true",
+                    dir + "/ignored");
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_NE(run.err.find("status 143"), std::string::npos) << run.err;
+  const std::size_t summary = run.err.find("zorv: interrupted after ");
+  ASSERT_NE(summary, std::string::npos) << run.err;
+  // The last drawing is erased (a carriage return, blanks, a carriage
+  // return) before the summary.
+  const std::string tail = run.err.substr(run.err.rfind("\r[", summary));
+  const std::size_t erase = tail.find("\r", 1);
+  ASSERT_NE(erase, std::string::npos) << tail;
+  EXPECT_EQ(tail.find_first_not_of(' ', erase + 1), tail.find('\r', erase + 1)) << tail;
+  EXPECT_EQ(tail.substr(tail.find('\r', erase + 1) + 1, 6), "zorv: ") << tail;
+  const std::string rows = [&] {
+    const Bytes b = ReadFile(dir + "/out.csv");
+    return std::string(b.begin(), b.end());
+  }();
+  EXPECT_EQ(rows.substr(rows.size() - 2), "\r\n");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zorv_tool_test

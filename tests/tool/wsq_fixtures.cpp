@@ -279,4 +279,24 @@ std::size_t FindMarker(const std::vector<std::uint8_t>& file, std::uint8_t secon
   return file.size();
 }
 
+std::vector<std::uint8_t> FlatWsq(int size, bool blocks) {
+  zorv_tool::Picture flat;
+  flat.width = flat.height = 16;
+  flat.gray.assign(256, 128);
+  WsqOptions options;
+  options.uncodedFrom = 0;
+  std::vector<std::uint8_t> b = EncodeWsq(flat, options);
+  const std::size_t frame = FindMarker(b, 0xa2) + 4;
+  for (const std::size_t at : {frame + 2, frame + 4}) {  // height, width
+    b[at] = static_cast<std::uint8_t>(size >> 8);
+    b[at + 1] = static_cast<std::uint8_t>(size & 0xff);
+  }
+  if (!blocks) {
+    const std::size_t first = FindMarker(b, 0xa3);
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(first),
+            b.begin() + static_cast<std::ptrdiff_t>(FindMarker(b, 0xa1, first)));
+  }
+  return b;
+}
+
 }  // namespace zorv_tool_test

@@ -24,6 +24,10 @@ struct WsqOptions {
 
 std::vector<std::uint8_t> EncodeWsq(const zorv_tool::Picture& picture, const WsqOptions& options);
 
+// A flat picture of size x size: every bin width 0, so that no value is coded
+// at all; with the three blocks (empty) an encoder writes, or with no block.
+std::vector<std::uint8_t> FlatWsq(int size, bool blocks);
+
 // Offset of the first FF xx marker (searched from `from`), or the size.
 std::size_t FindMarker(const std::vector<std::uint8_t>& file, std::uint8_t second,
                        std::size_t from = 0);

@@ -96,6 +96,17 @@ struct Walker {
   }
 };
 
+// Why a named path cannot be looked at: a link loop or a folder that may not
+// be searched says so, rather than passing for a missing file.
+std::string MissingReason(const std::error_code& ec) {
+  if (!ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+    return "no such file or folder";
+  if (ec == std::errc::too_many_symbolic_link_levels) return "too many levels of symbolic links";
+  std::string text = ec.message();
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 }  // namespace
 
 std::size_t SkipCounts::Total() const {
@@ -115,7 +126,7 @@ std::vector<InputItem> ExpandInputs(const std::vector<std::string>& paths,
     std::error_code ec;
     const auto status = fs::status(p, ec);
     if (ec || !fs::exists(status)) {
-      out.push_back(InputItem{p, "no such file or folder"});
+      out.push_back(InputItem{p, MissingReason(ec)});
     } else if (fs::is_directory(status)) {
       Walker walker{options, skipped, out, {}};
       walker.Folder(p);

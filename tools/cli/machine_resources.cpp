@@ -1,8 +1,14 @@
 #include "cli/machine_resources.h"
 
 #include <sched.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -27,6 +33,16 @@ std::size_t MemInfo(const std::string& path, const std::string& key) {
     std::getline(in, unit);
     if (name == key + ":") return kb * 1024;
   }
+  return 0;
+}
+
+// "Key:\t N kB" of a status file whose other lines hold text, in bytes.
+std::size_t StatusBytes(const std::string& path, const std::string& key) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + ":", 0) == 0)
+      return static_cast<std::size_t>(std::strtoull(line.c_str() + key.size() + 1, nullptr, 10)) *
+             1024;
   return 0;
 }
 
@@ -64,6 +80,47 @@ std::size_t AvailableMemory(const std::string& root) {
     group.erase(std::max<std::size_t>(group.rfind('/'), 1));
   }
   return available / 10 * 8;  // leave a fifth to the rest of the system
+}
+
+std::size_t AddressSpaceRoom(const std::string& root) {
+  std::size_t room = SIZE_MAX;
+  const struct {
+    int resource;
+    const char* key;
+  } limits[] = {{RLIMIT_AS, "VmSize"}, {RLIMIT_DATA, "VmData"}};
+  for (const auto& l : limits) {
+    struct rlimit r {};
+    if (getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
+    const std::size_t limit = static_cast<std::size_t>(r.rlim_cur);
+    const std::size_t used = StatusBytes(root + "/proc/self/status", l.key);
+    room = std::min(room, limit > used ? limit - used : 0);
+  }
+  return room;
+}
+
+std::size_t BatchMemoryBudget(int jobs) {
+  std::size_t budget = AvailableMemory();  // four fifths already
+  std::size_t room = AddressSpaceRoom();
+  if (room != SIZE_MAX) {
+    // Each worker maps its stack (their heaps are one, see
+    // ShareOneHeapUnderLimits).
+    struct rlimit stack {};
+    const std::size_t perWorker =
+        getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+            ? static_cast<std::size_t>(stack.rlim_cur)
+            : std::size_t{8} << 20;
+    const std::size_t workers = perWorker * static_cast<std::size_t>(std::max(jobs, 1));
+    room = room > workers ? (room - workers) / 10 * 8 : 0;
+    budget = budget == 0 ? room : std::min(budget, room);
+    budget = std::max<std::size_t>(budget, 1);
+  }
+  return budget;
+}
+
+void ShareOneHeapUnderLimits() {
+#if defined(__GLIBC__)
+  if (AddressSpaceRoom() != SIZE_MAX) mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 }  // namespace zorv_tool

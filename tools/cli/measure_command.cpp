@@ -1,13 +1,20 @@
 // zorv measure: read files and folders, measure each image, print a table,
 // CSV or JSON Lines in input order.
 #include <getopt.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "cli/arguments.h"
@@ -15,6 +22,7 @@
 #include "cli/commands.h"
 #include "output/reports.h"
 #include "rows/text_escape.h"
+#include "zorv_io.h"
 
 namespace zorv_tool {
 namespace {
@@ -59,6 +67,40 @@ std::string SkipLine(const SkipCounts& skipped) {
   return line;
 }
 
+// Ctrl-C and SIGTERM stop the batch from beginning new inputs; a second one
+// ends the process at once (the handler is reset).
+std::atomic<bool> g_stop{false};
+volatile sig_atomic_t g_signal = 0;
+
+void OnStopSignal(int sig) {
+  g_signal = sig;
+  g_stop.store(true);
+}
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  // A signal ignored by the parent (nohup, a background job) stays ignored.
+  for (const int sig : {SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+      sigaction(sig, &action, nullptr);
+  }
+  // A closed pipe is a write error to report, not a silent death.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return !in.bad();
+}
+
 }  // namespace
 
 int MeasureCommand(int argc, char** argv) {
@@ -71,21 +113,24 @@ int MeasureCommand(int argc, char** argv) {
                                     {"jobs", required_argument, nullptr, 'j'},
                                     {"rows", required_argument, nullptr, 'R'},
                                     {"max-pixels", required_argument, nullptr, 'M'},
+                                    {"output", required_argument, nullptr, 'o'},
+                                    {"resume", no_argument, nullptr, 'S'},
                                     {"quiet", no_argument, nullptr, 'q'},
                                     {"help", no_argument, nullptr, 'h'},
                                     {nullptr, 0, nullptr, 0}};
   Format format = Format::kTable;
   BatchOptions batch;
-  // By default one worker per usable processor, and together they stay
-  // within the memory available; -j N forces N workers and no budget.
+  // By default one worker per usable processor; at any number, together
+  // they stay within the memory available.
   batch.jobs = UsableProcessors();
-  bool jobsGiven = false;
+  std::string output;
+  bool resume = false;
   WalkOptions walk;
   bool quiet = false;
   std::vector<std::string> lists;
   optind = 0;
   opterr = 0;
-  for (int c; (c = getopt_long(argc, argv, ":f:t:drLj:qh", kOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, ":f:t:drLj:o:qh", kOptions, nullptr)) != -1;) {
     const std::string arg = optarg ? optarg : "";
     switch (c) {
       case 'f':
@@ -111,7 +156,12 @@ int MeasureCommand(int argc, char** argv) {
       case 'j':
         if (!ParseInt(arg, 1, 1024, batch.jobs))
           return UsageError("measure", "jobs must be 1 to 1024");
-        jobsGiven = true;
+        break;
+      case 'o':
+        output = arg;
+        break;
+      case 'S':
+        resume = true;
         break;
       case 'R':
         if (!ParseRowOrder(arg, batch.measure.order))
@@ -133,6 +183,9 @@ int MeasureCommand(int argc, char** argv) {
         return UsageError("measure", std::string("unknown option: ") + argv[optind - 1]);
     }
   }
+  if (resume && output.empty()) return UsageError("measure", "--resume needs -o FILE");
+  if (resume && format == Format::kTable)
+    return UsageError("measure", "--resume needs --format csv or json");
   std::vector<std::string> paths;
   for (int i = optind; i < argc; ++i) {
     if (std::string(argv[i]) == "-")
@@ -152,13 +205,14 @@ int MeasureCommand(int argc, char** argv) {
     return kExitSomeFailed;
   }
 
-  if (!jobsGiven) batch.memoryBudget = AvailableMemory();
+  ShareOneHeapUnderLimits();
+  batch.memoryBudget = BatchMemoryBudget(batch.jobs);
   const auto start = std::chrono::steady_clock::now();
   SkipCounts skipped;
   const std::vector<InputItem> items = ExpandInputs(paths, walk, skipped);
   const bool terminal = !quiet && isatty(STDERR_FILENO);
   batch.progress = terminal;
-  batch.outputOnTerminal = isatty(STDOUT_FILENO);
+  batch.outputOnTerminal = output.empty() && isatty(STDOUT_FILENO);
   if (skipped.Total() > 0) std::cerr << "zorv: " << SkipLine(skipped) << "\n";
   if (items.empty()) {
     std::cerr << "zorv: nothing to measure (no image file found)\n";
@@ -168,36 +222,152 @@ int MeasureCommand(int argc, char** argv) {
   std::size_t fileWidth = 4;
   for (const auto& item : items)
     fileWidth = std::max(fileWidth, DisplayWidth(Printable(item.path, true)) + PartRoom(item.path));
-  Report report(std::cout, format, batch.measure.details, std::min<std::size_t>(fileWidth, 160));
-  report.Header();
-  std::size_t measured = 0, errors = 0;
-  const std::size_t otherRecords = RunBatch(items, batch, [&](const Measurement& m) {
-    ++measured;
-    if (m.status == Status::kError) {
-      ++errors;
-      std::cerr << "zorv: " << Printable(m.file, true) << ": " << Printable(m.reason, true) << "\n";
-    }
-    report.Row(m);
-  });
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "zorv: cannot write the output\n";
+  fileWidth = std::min<std::size_t>(fileWidth, 160);
+  std::ostringstream headerText;
+  Report(headerText, format, batch.measure.details, fileWidth).Header();
+
+  // --resume: the whole rows of inputs still listed are kept. When they are
+  // the file's start, the file is cut after them and the rest appended;
+  // otherwise the merged rows go to a new file that replaces it at the end.
+  std::vector<zorv_io_kept> kept(items.size(), zorv_io_kept{0, 0, 0, 0});
+  std::size_t append = SIZE_MAX;
+  std::string text;
+  std::error_code exists;
+  const bool resuming = resume && std::filesystem::exists(output, exists);
+  if (resuming && !ReadWholeFile(output, text)) {
+    std::cerr << "zorv: cannot resume " << Printable(output, true) << ": " << std::strerror(errno)
+              << "\n";
     return kExitSomeFailed;
   }
-  if (terminal) {
+  if (resuming) {
+    std::string names;
+    for (const auto& item : items) names.append(item.path).push_back('\0');
+    const int found = zorv_io_resume_rows(
+        text.data(), text.size(),
+        format == Format::kJson ? ZORV_IO_FORMAT_JSON : ZORV_IO_FORMAT_CSV,
+        batch.measure.details ? 1 : 0, names.data(), items.size(), kept.data(), &append);
+    if (found != ZORV_IO_OK) {
+      std::cerr << "zorv: cannot resume " << Printable(output, true) << ": "
+                << (found == ZORV_IO_E_REFUSED ? "its columns are not those of these options"
+                                               : "out of memory")
+                << "\n";
+      return kExitSomeFailed;
+    }
+  }
+  const auto keptRows = [&](std::size_t i) {
+    return std::string_view(text).substr(kept[i].begin, kept[i].end - kept[i].begin);
+  };
+  const bool appending = resuming && append != SIZE_MAX;
+  const std::string written = resuming && !appending ? output + ".resume" : output;
+  std::ofstream file;
+  if (!output.empty()) {
+    std::error_code ec;
+    if (appending) std::filesystem::resize_file(output, append, ec);
+    if (!ec)
+      file.open(written,
+                appending ? std::ios::binary | std::ios::app : std::ios::binary | std::ios::trunc);
+    if (ec || !file) {
+      std::cerr << "zorv: cannot write " << Printable(written, true) << ": "
+                << (ec ? ec.message() : std::strerror(errno)) << "\n";
+      return kExitSomeFailed;
+    }
+  }
+  std::ostream& out = output.empty() ? std::cout : file;
+  std::vector<InputItem> todo;
+  std::vector<std::size_t> todoIndex;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (kept[i].begin == kept[i].end) {
+      todo.push_back(items[i]);
+      todoIndex.push_back(i);
+    }
+
+  // A failed write stops the batch as a signal does, and is reported.
+  int writeError = 0;
+  const auto check = [&] {
+    if (!out && writeError == 0) {
+      writeError = errno != 0 ? errno : EIO;
+      g_stop.store(true);
+    }
+  };
+  Report report(out, format, batch.measure.details, fileWidth);
+  if (!appending || append < headerText.str().size()) report.Header();
+  check();
+  std::size_t measured = 0, errors = 0, keptWritten = 0;
+  for (const zorv_io_kept& k : kept) {
+    measured += k.rows;
+    errors += k.errors;
+    // Appending, the kept rows are the file's start: they stay where they are.
+    if (appending && k.rows > 0) ++keptWritten;
+  }
+  const auto keptUpTo = [&](std::size_t end) {
+    for (; keptWritten < end; ++keptWritten)
+      if (writeError == 0 && kept[keptWritten].rows > 0) {
+        out << keptRows(keptWritten);
+        out.flush();
+        check();
+      }
+  };
+  CatchStopSignals();
+  batch.stop = &g_stop;
+  const BatchResult done = RunBatch(
+      todo, batch,
+      [&](const Measurement& m) {
+        ++measured;
+        if (m.status == Status::kError) {
+          ++errors;
+          std::cerr << "zorv: " << Printable(m.file, true) << ": " << Printable(m.reason, true)
+                    << "\n";
+        }
+        if (writeError != 0) return;
+        report.Row(m);
+        check();
+      },
+      [&](std::size_t j) {
+        keptUpTo(todoIndex[j]);
+        keptWritten = todoIndex[j] + 1;
+      });
+  // Kept rows after the last input measured; after a stop they follow out of
+  // order, and the next --resume puts them in place.
+  keptUpTo(items.size());
+  out.flush();
+  check();
+  if (file.is_open()) {
+    file.close();
+    if (!file && writeError == 0) writeError = errno != 0 ? errno : EIO;
+  }
+  if (writeError != 0) {
+    std::cerr << "zorv: cannot write " << (output.empty() ? "the output" : Printable(written, true))
+              << ": " << std::strerror(writeError) << "\n";
+    if (written != output) std::remove(written.c_str());
+    return kExitSomeFailed;
+  }
+  if (written != output && std::rename(written.c_str(), output.c_str()) != 0) {
+    std::cerr << "zorv: cannot replace " << Printable(output, true) << ": " << std::strerror(errno)
+              << "\n";
+    return kExitSomeFailed;
+  }
+  const bool interrupted = done.inputsDone < todo.size();
+  if (terminal || (interrupted && !quiet)) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f s", took.count());
-    std::cerr << "zorv: " << Plural(measured - errors, "image", "images") << " measured, "
+    std::cerr << "zorv: "
+              << (interrupted ? "interrupted after " +
+                                    std::to_string(items.size() - todo.size() + done.inputsDone) +
+                                    " of " + std::to_string(items.size()) + " inputs: "
+                              : std::string())
+              << Plural(measured - errors, "image", "images") << " measured, "
               << Plural(errors, "error", "errors") << ", " << skipped.Total() << " skipped, "
-              << (otherRecords ? Plural(otherRecords, "transaction record", "transaction records") +
-                                     " of other types skipped, "
-                               : std::string())
+              << (done.otherRecords
+                      ? Plural(done.otherRecords, "transaction record", "transaction records") +
+                            " of other types skipped, "
+                      : std::string())
               << seconds << " ("
               << Plural(std::min<std::size_t>(static_cast<std::size_t>(batch.jobs), items.size()),
                         "job", "jobs")
               << ")\n";
   }
+  if (interrupted) return g_signal == SIGTERM ? 128 + SIGTERM : 128 + SIGINT;
   return errors > 0 ? kExitSomeFailed : kExitOk;
 }
 

@@ -55,7 +55,8 @@ void ZORV_IO_CALL Release(void* context, std::int64_t, std::int64_t) {
 
 std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOptions& options,
                                       const ReadLimits& limits, std::size_t* otherRecords,
-                                      MemoryBudget* budget) {
+                                      MemoryBudget* budget,
+                                      std::shared_ptr<TransactionRecords>* records) {
   if (!item.error.empty()) return {ErrorMeasurement(item.path, item.error)};
   std::vector<Measurement> out;
   zorv_io_options io;
@@ -71,6 +72,15 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
       std::vector<std::uint8_t> bytes;
       const DecodeStatus read = ReadFileBytes(item.path, limits, bytes);
       if (!read.ok) return {ErrorMeasurement(item.path, read.error)};
+      if (records) {
+        const std::size_t count = zorv_io_record_count(bytes.data(), bytes.size());
+        if (count > 1) {
+          if (otherRecords) *otherRecords = zorv_io_other_records(bytes.data(), bytes.size());
+          *records = std::make_shared<TransactionRecords>(
+              TransactionRecords{item.path, std::move(bytes), count});
+          return out;
+        }
+      }
       Holding holding{reservation, bytes, largest};
       zorv_io_limits readLimits;
       zorv_io_limits_init(&readLimits);
@@ -82,13 +92,13 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
         readLimits.context = &holding;
       }
       // Most files give one record; a transaction a few dozen at most.
-      std::vector<zorv_io_record> records(16);
+      std::vector<zorv_io_record> rows(16);
       std::size_t count = 0;
       for (;;) {
         const int result = zorv_io_measure_bytes(bytes.data(), bytes.size(), &readLimits, &io,
-                                                 records.data(), records.size(), &count);
+                                                 rows.data(), rows.size(), &count);
         if (result != ZORV_IO_E_SPACE || holding.retry) break;
-        records.resize(count);
+        rows.resize(count);
       }
       if (holding.retry) {
         // No room beside the others: give everything back and wait, holding
@@ -97,9 +107,9 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
         continue;
       }
       if (otherRecords) *otherRecords = zorv_io_other_records(bytes.data(), bytes.size());
-      for (std::size_t i = 0; i < count && i < records.size(); ++i) {
+      for (std::size_t i = 0; i < count && i < rows.size(); ++i) {
         out.emplace_back();
-        FromRecord(records[i], item.path, out.back());
+        FromRecord(rows[i], item.path, out.back());
       }
       break;
     }
@@ -109,6 +119,50 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
     out.push_back(ErrorMeasurement(item.path + PositionPart(out.size()), e.what()));
   }
   return out;
+}
+
+Measurement MeasureRecord(const TransactionRecords& records, std::size_t index,
+                          const MeasureOptions& options, const ReadLimits& limits,
+                          MemoryBudget* budget) {
+  zorv_io_options io;
+  zorv_io_options_init(&io);
+  io.order = options.order == RowOrder::kTopDown ? ZORV_IO_TOP_DOWN : ZORV_IO_BOTTOM_UP;
+  io.threshold = options.threshold;
+  io.details = options.details ? 1 : 0;
+  Reservation reservation(budget);
+  // The file's bytes are shared by its records; each holds them, so that
+  // the budget counts them while any record is being measured.
+  std::size_t largest = records.bytes.size();
+  Measurement m;
+  try {
+    for (;;) {
+      if (budget) reservation.Acquire(largest);
+      Holding holding{reservation, records.bytes, largest};
+      zorv_io_limits readLimits;
+      zorv_io_limits_init(&readLimits);
+      readLimits.max_pixels = limits.maxPixels;
+      readLimits.max_file_bytes = MaxFileBytes(limits);
+      if (budget) {
+        readLimits.reserve = Reserve;
+        readLimits.release = Release;
+        readLimits.context = &holding;
+      }
+      zorv_io_record row;
+      zorv_io_measure_record(records.bytes.data(), records.bytes.size(), index, &readLimits, &io,
+                             &row);
+      if (holding.retry) {
+        reservation.Clear();  // wait, holding nothing, for the whole need
+        continue;
+      }
+      FromRecord(row, records.path, m);
+      break;
+    }
+  } catch (const std::bad_alloc&) {
+    m = ErrorMeasurement(records.path, "out of memory");
+  } catch (const std::exception& e) {
+    m = ErrorMeasurement(records.path, e.what());
+  }
+  return m;
 }
 
 }  // namespace zorv_tool

@@ -55,8 +55,12 @@ Options:
   -L, --follow-links    with -r, follow links to folders too, each folder once
       --from-file LIST  read the paths from LIST, one a line (- for stdin)
   -j, --jobs N          measure N images at once; output stays in input order
-                        (default: one per usable processor, as many at once
-                        as the available memory holds)
+                        (default: one per usable processor); at any N, as
+                        many at once as the available memory and the
+                        process's limits hold
+  -o, --output FILE     write the rows to FILE, each as its input completes
+      --resume          with -o and csv or json: keep FILE's whole rows of
+                        inputs still listed and measure only the rest
       --rows ORDER      bottom-up (default) or top-down, see below
       --max-pixels N    refuse images above N pixels (default 100000000)
   -q, --quiet           no progress bar or closing summary on stderr
@@ -84,10 +88,12 @@ Buffer convention: pictures are stored bottom-up (first stored row = bottom
 row), so row index 0 is the top row and a positive offset_y means below the
 centre. --rows top-down stores the top row first.
 
-Exit status: 0 when every image was measured, 1 when some could not be read
-or nothing was found to measure, 2 for a usage error. Errors are reported as
-"zorv: PATH: reason" on stderr, one line each; file names that are not UTF-8
-show each stray byte as \xNN, in every format.
+Exit status: 0 when every image was measured, 1 when some could not be read,
+nothing was found to measure or the output could not be written, 2 for a
+usage error, 130 (Ctrl-C) or 143 (SIGTERM) when interrupted: the inputs begun
+are finished and written, none is begun, and --resume continues. Errors are
+reported as "zorv: PATH: reason" on stderr, one line each; file names that are
+not UTF-8 show each stray byte as \xNN, in every format.
 )";
 }
 

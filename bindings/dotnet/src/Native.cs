@@ -85,6 +85,15 @@ namespace ZorvNet
             }
 
             [StructLayout(LayoutKind.Sequential)]
+            public struct zorv_io_kept
+            {
+                public ulong begin;
+                public ulong end;
+                public ulong rows;
+                public ulong errors;
+            }
+
+            [StructLayout(LayoutKind.Sequential)]
             public struct zorv_io_record
             {
                 public int status;
@@ -164,6 +173,16 @@ namespace ZorvNet
             public static extern UIntPtr zorv_io_other_records([In] byte[] bytes, UIntPtr size);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern UIntPtr zorv_io_record_count([In] byte[] bytes, UIntPtr size);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern int zorv_io_measure_record([In] byte[] bytes, UIntPtr size,
+                                                            UIntPtr index,
+                                                            [In] ref zorv_io_limits limits,
+                                                            [In] ref zorv_io_options options,
+                                                            ref zorv_io_record record);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int zorv_io_picture_info(IntPtr file, UIntPtr index, out int width,
                                                           out int height, out IntPtr part,
                                                           out int fingerPosition, out IntPtr reason);
@@ -203,6 +222,13 @@ namespace ZorvNet
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int zorv_io_csv_header(int details, [Out] byte[] output, UIntPtr size);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern int zorv_io_resume_rows([In] byte[] text, UIntPtr size, int format,
+                                                         int details, [In] byte[] names,
+                                                         UIntPtr count,
+                                                         [Out] zorv_io_kept[] kept,
+                                                         out UIntPtr append);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern int zorv_io_printable([In] byte[] text, UIntPtr sizeIn, int controls,

@@ -12,6 +12,7 @@ import argparse
 import contextlib
 import logging
 import os
+import signal
 import sys
 import time
 
@@ -42,6 +43,8 @@ def _parser() -> argparse.ArgumentParser:
     p.add_argument("--from-file", action="append", default=[], metavar="LIST",
                    help="read one path or URL per line from LIST ('-' for standard input)")
     p.add_argument("-o", "--output", required=True, help="CSV file to write ('-' for stdout)")
+    p.add_argument("--resume", action="store_true",
+                   help="keep the whole rows of OUTPUT's inputs still listed, measure the rest")
     p.add_argument(
         "--scheduler",
         metavar="ADDRESS",
@@ -108,6 +111,14 @@ def _quiet_dask():
         logging.getLogger(name).setLevel(logging.CRITICAL)
 
 
+class _Terminated(KeyboardInterrupt):
+    """SIGTERM, stopped as Ctrl-C is."""
+
+
+def _on_sigterm(signum, frame):
+    raise _Terminated()
+
+
 def main(argv=None) -> int:
     parser = _parser()
     args = parser.parse_args(argv)
@@ -123,12 +134,18 @@ def main(argv=None) -> int:
         parser.error("--partition-size must be at least 1")
     if args.max_pixels < 1:
         parser.error("--max-pixels must be a positive number")
+    if args.resume and args.output == "-":
+        parser.error("--resume needs -o FILE")
+    signal.signal(signal.SIGTERM, _on_sigterm)
     try:
-        return _run(args, parser)
-    except KeyboardInterrupt:
+        code = _run(args, parser)
+    except KeyboardInterrupt as e:
+        code = 143 if isinstance(e, _Terminated) else 130
         _quiet_dask()
         print("zorv: interrupted", file=sys.stderr)
-        return 130
+    # Done: a late SIGTERM no longer changes the outcome.
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+    return code
 
 
 def _run(args, parser) -> int:
@@ -157,6 +174,38 @@ def _run(args, parser) -> int:
         return 1
     terminal = not args.quiet and sys.stderr.isatty()
 
+    # --resume: the whole rows of inputs still listed are kept, by the
+    # library's rule. When they are the file's start, the file is cut after
+    # them and the rest appended; otherwise the merged rows go to a new file
+    # that replaces it at the end.
+    header = _io.csv_header().encode("utf-8")
+    kept = [(0, 0, 0, 0)] * len(items)
+    append = None
+    old = b""
+    resuming = args.resume and os.path.exists(args.output)
+    if resuming:
+        try:
+            with open(args.output, "rb") as f:
+                old = f.read()
+            kept, append = _io.resume_rows(old, [name for name, _, _ in items])
+        except (OSError, ValueError) as e:
+            print(f"zorv: cannot resume {args.output}: {getattr(e, 'strerror', None) or e}",
+                  file=sys.stderr)
+            return 1
+    written = args.output + ".resume" if resuming and append is None else args.output
+    todo = [i for i, k in enumerate(kept) if k[0] == k[1]]
+    measured = sum(k[2] for k in kept)
+    errors = sum(k[3] for k in kept)
+    state = {"next": sum(1 for k in kept if k[2]) if append is not None else 0}
+    write_failed = False
+
+    def kept_up_to(end):
+        while state["next"] < end:
+            b, e, _, _ = kept[state["next"]]
+            if e > b:
+                out.write(old[b:e])
+            state["next"] += 1
+
     from distributed import Client
 
     cluster = None
@@ -173,27 +222,50 @@ def _run(args, parser) -> int:
                                     silence_logs=logging.CRITICAL)
             client = Client(cluster)
         threads = sum(client.nthreads().values()) or 1
-        size = args.partition_size or partition_size_for(len(items), threads)
-        chunks = [items[i : i + size] for i in range(0, len(items), size)]
-        futures = client.map(csv_partition, chunks, threshold=args.threshold, rows=args.rows,
+        size = args.partition_size or partition_size_for(len(todo), threads)
+        # Partitions are runs of inputs to measure, so that kept rows fall
+        # between them.
+        chunks = []
+        for i in todo:
+            if chunks and chunks[-1][-1] == i - 1 and len(chunks[-1]) < size:
+                chunks[-1].append(i)
+            else:
+                chunks.append([i])
+        futures = client.map(csv_partition, [[items[i] for i in c] for c in chunks],
+                             threshold=args.threshold, rows=args.rows,
                              max_pixels=args.max_pixels, pure=False)
         if terminal:
             _progress_bar(futures, client)
-        out = sys.stdout.buffer if args.output == "-" else open(args.output, "wb")
-        out.write(_io.csv_header().encode("utf-8"))
-        measured = errors = 0
-        # Partitions are written in order as they arrive, so the table never
-        # has to be whole in this process.
-        for future in futures:
+        if args.output == "-":
+            out = sys.stdout.buffer
+        elif append is not None:
+            os.truncate(args.output, append)
+            out = open(args.output, "ab")
+        else:
+            out = open(written, "wb")
+        if append is None or append < len(header):
+            out.write(header)
+        # Partitions are written in order as they arrive, each flushed, so the
+        # table never has to be whole in this process.
+        for chunk, future in zip(chunks, futures):
             text, count, failed = future.result()
             future.release()
+            kept_up_to(chunk[0])
             out.write(text)
+            out.flush()
+            state["next"] = chunk[-1] + 1
             measured += count
             errors += len(failed)
             if not args.quiet:
                 for file, reason in failed:
                     print(f"zorv: {printable(file, True)}: {printable(reason, True)}", file=sys.stderr)
+        kept_up_to(len(items))
         out.flush()
+    except OSError as e:
+        # A full disk or a closed pipe: an error, never a silently short file.
+        print(f"zorv: cannot write {'the output' if args.output == '-' else args.output}: "
+              f"{e.strerror or e}", file=sys.stderr)
+        write_failed = True
     except KeyboardInterrupt:
         _quiet_dask()
         if client is not None and futures:
@@ -202,7 +274,23 @@ def _run(args, parser) -> int:
         raise
     finally:
         if out is not None and out is not sys.stdout.buffer:
-            out.close()
+            # After a stop, the kept rows not yet written follow out of order;
+            # the next --resume puts them in place.
+            with contextlib.suppress(OSError):
+                if not write_failed:
+                    kept_up_to(len(items))
+            try:
+                out.close()
+            except OSError as e:
+                if not write_failed:
+                    print(f"zorv: cannot write {args.output}: {e.strerror}", file=sys.stderr)
+                write_failed = True
+            if written != args.output:
+                if write_failed:
+                    with contextlib.suppress(OSError):
+                        os.remove(written)
+                else:
+                    os.replace(written, args.output)
         _quiet_dask()
         with contextlib.suppress(Exception):
             if client is not None:
@@ -214,7 +302,7 @@ def _run(args, parser) -> int:
         print(f"zorv: {_plural(measured - errors, 'image', 'images')} measured, "
               f"{_plural(errors, 'error', 'errors')}, {skipped.total} skipped, "
               f"{took:.1f} s ({_plural(threads, 'worker', 'workers')})", file=sys.stderr)
-    return 1 if errors else 0
+    return 1 if errors or write_failed else 0
 
 
 if __name__ == "__main__":

@@ -71,6 +71,14 @@ public interface NativeZorvIo extends Library {
     public Pointer context;
   }
 
+  @Structure.FieldOrder({"begin", "end", "rows", "errors"})
+  final class zorv_io_kept extends Structure {
+    public long begin;
+    public long end;
+    public long rows;
+    public long errors;
+  }
+
   @Structure.FieldOrder({"order", "threshold", "details"})
   final class zorv_io_options extends Structure {
     public int order;
@@ -141,6 +149,11 @@ public interface NativeZorvIo extends Library {
 
   SizeT zorv_io_other_records(Pointer bytes, SizeT size);
 
+  SizeT zorv_io_record_count(Pointer bytes, SizeT size);
+
+  int zorv_io_measure_record(Pointer bytes, SizeT size, SizeT index, zorv_io_limits limits,
+      zorv_io_options options, zorv_io_record record);
+
   int zorv_io_picture_info(Pointer file, SizeT index, IntByReference width, IntByReference height,
       PointerByReference part, IntByReference fingerPosition, PointerByReference reason);
 
@@ -162,6 +175,9 @@ public interface NativeZorvIo extends Library {
       byte[] out, SizeT size);
 
   NativeLong zorv_io_csv_header(int details, byte[] out, SizeT size);
+
+  int zorv_io_resume_rows(byte[] text, SizeT size, int format, int details, byte[] names,
+      SizeT count, zorv_io_kept kept, SizeTByReference append);
 
   NativeLong zorv_io_printable(byte[] text, SizeT sizeIn, int controls, byte[] out, SizeT size);
 
