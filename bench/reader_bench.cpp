@@ -13,9 +13,9 @@
 
 #include "bench_images.h"
 #include "bench_registry.h"
-#include "pictures/gray_writers.h"
+#include "fixtures/wsq_files.h"
 #include "formats/readers.h"
-#include "tool/wsq_fixtures.h"
+#include "pictures/gray_writers.h"
 
 namespace zorv_bench {
 namespace {

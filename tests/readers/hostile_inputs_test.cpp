@@ -6,11 +6,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
-
-#if defined(ZORV_TOOL_HAVE_TIFF)
-#include <tiffio.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,16 +15,21 @@
 #include <sstream>
 
 #include "files/image_file.h"
+#include "fixtures/an2_files.h"
+#include "fixtures/bmp_files.h"
+#include "fixtures/jpeg2000_files.h"
+#include "fixtures/pictures.h"
+#include "fixtures/png_files.h"
+#include "fixtures/pnm_files.h"
+#include "fixtures/tiff_files.h"
+#include "fixtures/wsq_files.h"
 #include "formats/readers.h"
 #include "frequency/fast/fast_path.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
-#include "tool/an2_fixtures.h"
-#include "tool/fixtures.h"
-#include "tool/jpeg2000_fixtures.h"
 #include "tool/memory_limits.h"
 #include "tool/run_tool.h"
-#include "tool/wsq_fixtures.h"
+#include "tool/temp_folder.h"
 #include "zorv.h"
 
 namespace zorv_tool_test {
@@ -39,82 +39,6 @@ namespace fs = std::filesystem;
 using zorv_tool::DecodeImage;
 using zorv_tool::DecodeStatus;
 using zorv_tool::ReadLimits;
-
-// --- small file builders ---------------------------------------------------
-
-void Be32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * i)));
-}
-
-void PngChunk(Bytes& b, const char* type, const Bytes& data) {
-  Be32(b, static_cast<std::uint32_t>(data.size()));
-  Bytes body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  b.insert(b.end(), body.begin(), body.end());
-  Be32(b, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-}
-
-// A PNG written chunk by chunk: `rows` are the unfiltered rows, each given a
-// filter byte 0; `extra` chunks go between IHDR and IDAT.
-Bytes RawPng(std::uint32_t width, std::uint32_t height, int depth, int colour,
-             const std::vector<Bytes>& rows, const std::function<void(Bytes&)>& extra = nullptr) {
-  Bytes b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-  Bytes ihdr;
-  Be32(ihdr, width);
-  Be32(ihdr, height);
-  for (int v : {depth, colour, 0, 0, 0}) ihdr.push_back(static_cast<std::uint8_t>(v));
-  PngChunk(b, "IHDR", ihdr);
-  if (extra) extra(b);
-  Bytes raw;
-  for (const Bytes& row : rows) {
-    raw.push_back(0);
-    raw.insert(raw.end(), row.begin(), row.end());
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  Bytes packed(packedSize);
-  compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
-  packed.resize(packedSize);
-  PngChunk(b, "IDAT", packed);
-  PngChunk(b, "IEND", {});
-  return b;
-}
-
-Bytes Compressed(const std::string& text) {
-  uLongf n = compressBound(static_cast<uLong>(text.size()));
-  Bytes out(n);
-  compress(out.data(), &n, reinterpret_cast<const Bytef*>(text.data()),
-           static_cast<uLong>(text.size()));
-  out.resize(n);
-  return out;
-}
-
-// A BMP with a 40-byte header, `colours` gray palette entries (entry i has
-// gray levels[i]) and the given pixel bytes.
-Bytes RawBmp(int width, int height, int bits, int compression, const std::vector<int>& levels,
-             const Bytes& pixels) {
-  const std::size_t offset = 14 + 40 + 4 * levels.size();
-  Bytes b(offset, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  b.insert(b.end(), pixels.begin(), pixels.end());
-  Put32(b, 2, static_cast<std::uint32_t>(b.size()));
-  Put32(b, 10, static_cast<std::uint32_t>(offset));
-  Put32(b, 14, 40);
-  Put32(b, 18, static_cast<std::uint32_t>(width));
-  Put32(b, 22, static_cast<std::uint32_t>(height));
-  Put16(b, 26, 1);
-  Put16(b, 28, static_cast<std::uint32_t>(bits));
-  Put32(b, 30, static_cast<std::uint32_t>(compression));
-  Put32(b, 46, static_cast<std::uint32_t>(levels.size()));
-  for (std::size_t i = 0; i < levels.size(); ++i)
-    for (int c = 0; c < 3; ++c)
-      b[54 + 4 * i + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(levels[i]);
-  return b;
-}
-
-Bytes Text(const std::string& s) {
-  return Bytes(s.begin(), s.end());
-}
 
 // The picture's gray values, or the reason it was refused.
 struct Decoded {
@@ -187,63 +111,6 @@ std::size_t Lines(const std::string& text) {
   std::size_t n = 0;
   for (char c : text) n += c == '\n';
   return n;
-}
-
-// A gray PNG of width 1 whose rows all hold `level`, deflated as a stream so
-// that making it takes no memory in proportion to its rows.
-Bytes WidthOnePng(std::uint32_t rows, std::uint8_t level) {
-  Bytes b = RawPng(1, 1, 8, 0, {{level}});
-  b.resize(8 + 25);  // signature and IHDR only
-  b[16 + 4] = static_cast<std::uint8_t>(rows >> 24);
-  b[16 + 5] = static_cast<std::uint8_t>(rows >> 16);
-  b[16 + 6] = static_cast<std::uint8_t>(rows >> 8);
-  b[16 + 7] = static_cast<std::uint8_t>(rows);
-  b.resize(8 + 8 + 13);
-  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, &b[12], 17));
-  Be32(b, crc);
-  z_stream z{};
-  deflateInit(&z, 9);
-  Bytes packed, in(1 << 16), out(1 << 16);
-  for (std::size_t i = 0; i < in.size(); i += 2) in[i + 1] = level;  // filter 0, then the pixel
-  for (std::uint64_t left = 2ull * rows; left > 0 || z.avail_in > 0;) {
-    if (z.avail_in == 0 && left > 0) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, in.size()));
-      z.next_in = in.data();
-      z.avail_in = static_cast<uInt>(n);
-      left -= n;
-    }
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-    packed.insert(packed.end(), out.data(), out.data() + (out.size() - z.avail_out));
-  }
-  for (int r = Z_OK; r != Z_STREAM_END;) {
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    r = deflate(&z, Z_FINISH);
-    packed.insert(packed.end(), out.data(), out.data() + (out.size() - z.avail_out));
-  }
-  deflateEnd(&z);
-  PngChunk(b, "IDAT", packed);
-  PngChunk(b, "IEND", {});
-  return b;
-}
-
-// A WSQ file whose frame header declares 10000 x 10000 (400 MB of floats to
-// synthesize) over 4,000 bytes of `fill` as its only block: its segments
-// from the test writer up to the first block header, then the fill and EOI.
-// Zero bytes are 4,000 one-zero runs in the writer's code, FE is no code.
-Bytes LyingWsq(std::uint8_t fill) {
-  Bytes b = EncodeWsq(AsymmetricPicture(40, 30), WsqOptions{});
-  const std::size_t frame = FindMarker(b, 0xa2) + 4;
-  for (const std::size_t at : {frame + 2, frame + 4}) {  // height, width
-    b[at] = 10000 >> 8;
-    b[at + 1] = 10000 & 0xff;
-  }
-  b.resize(FindMarker(b, 0xa3) + 5);
-  b.insert(b.end(), 4000, fill);
-  b.insert(b.end(), {0xff, 0xa1});
-  return b;
 }
 
 // Makes and decodes a file in a child whose address space may grow by
@@ -466,10 +333,6 @@ const HostileCase kCases[] = {
        if (!zorv_tool::Jpeg2000Supported()) GTEST_SKIP() << "built without OpenJPEG";
        const Bytes white = WhiteJpeg2000(10000, 10000);
        ASSERT_FALSE(white.empty());
-       const auto put32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
-         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-       };
-       // The size marker: Xsiz, Ysiz at 8 and 12, XTsiz, YTsiz at 24 and 28.
        const struct {
          const char* name;
          std::function<Bytes()> make;
@@ -478,20 +341,9 @@ const HostileCase kCases[] = {
            {"cut in its tile-part", [&] { return Bytes(white.begin(), white.end() - 100); },
             "JPEG 2000: tile-part length runs past the end"},
            {"above the pixel limit",
-            [&] {
-              Bytes b = white;
-              put32(b, 8, 0x7fffffff);
-              put32(b, 12, 0x7fffffff);
-              return b;
-            },
+            [&] { return Jpeg2000WithSize(white, 0x7fffffff, 0x7fffffff); },
             "size 2147483647x2147483647 is too large"},
-           {"tiny tiles",
-            [&] {
-              Bytes b = white;
-              put32(b, 24, 16);
-              put32(b, 28, 16);
-              return b;
-            },
+           {"tiny tiles", [&] { return Jpeg2000WithTiles(white, 16, 16); },
             "JPEG 2000: 390625 tiles (at most 4096)"},
        };
        for (const auto& lie : lies) {
@@ -643,18 +495,7 @@ const HostileCase kCases[] = {
 #if !defined(ZORV_TOOL_HAVE_TIFF)
        GTEST_SKIP() << "built without libtiff";
 #else
-       const std::string path = Folder("tiff1") + "/one.tif";
-       TIFF* t = TIFFOpen(path.c_str(), "w");
-       ASSERT_NE(t, nullptr);
-       TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 3);
-       TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
-       TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-       TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-       TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-       std::uint8_t row[1] = {0xa0};  // 1 0 1
-       TIFFWriteScanline(t, row, 0, 0);
-       TIFFClose(t);
-       ExpectGray(ReadFile(path), {255, 0, 255});
+       ExpectGray(OneBitTiff(Folder("tiff1") + "/one.tif"), {255, 0, 255});
 #endif
      }},
     {"tiff_deflate_strip_too_small_for_100m_rgba_pixels",
@@ -664,22 +505,7 @@ const HostileCase kCases[] = {
 #if !defined(ZORV_TOOL_HAVE_TIFF)
        GTEST_SKIP() << "built without libtiff";
 #else
-       const std::string path = Folder("tiff100m") + "/rgba.tif";
-       TIFF* t = TIFFOpen(path.c_str(), "w");
-       ASSERT_NE(t, nullptr);
-       TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 100000000);
-       TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
-       TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-       TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
-       const std::uint16_t alpha[1] = {EXTRASAMPLE_UNASSALPHA};
-       TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, alpha);
-       TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-       TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-       TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
-       std::uint8_t strip[100] = {0x78, 0x9c};
-       ASSERT_EQ(TIFFWriteRawStrip(t, 0, strip, sizeof strip), 100);
-       TIFFClose(t);
-       const Bytes file = ReadFile(path);
+       const Bytes file = Deflate100mRgbaTiff(Folder("tiff100m") + "/rgba.tif");
        ASSERT_LT(file.size(), 1000u);
        ExpectRefused(file, "the strips hold 100 bytes, too few for 100000000x1");
        if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;

@@ -6,8 +6,13 @@
 #include <functional>
 
 #include "files/image_file.h"
+#include "fixtures/bmp_files.h"
+#include "fixtures/pictures.h"
+#include "fixtures/png_files.h"
+#include "fixtures/pnm_files.h"
+#include "fixtures/tiff_files.h"
 #include "formats/readers.h"
-#include "tool/fixtures.h"
+#include "tool/temp_folder.h"
 
 namespace zorv_tool_test {
 namespace {
@@ -18,21 +23,6 @@ using zorv_tool::ReadLimits;
 
 std::string Scratch() {
   return TempFolder("lying") + "/scratch.tif";
-}
-
-// Sets a SHORT or LONG tag of the first IFD of a little-endian TIFF.
-Bytes WithTiffTag(Bytes b, std::uint16_t tag, std::uint32_t value) {
-  const auto get16 = [&](std::size_t at) { return b[at] | (b[at + 1] << 8); };
-  const std::size_t ifd =
-      b[4] | (b[5] << 8) | (b[6] << 16) | (static_cast<std::size_t>(b[7]) << 24);
-  for (int i = 0, n = get16(ifd); i < n; ++i) {
-    const std::size_t entry = ifd + 2 + 12 * static_cast<std::size_t>(i);
-    if (get16(entry) != tag) continue;
-    Put16(b, entry + 2, 4);  // LONG
-    Put32(b, entry + 4, 1);
-    Put32(b, entry + 8, value);
-  }
-  return b;
 }
 
 Bytes ValidBmp() {

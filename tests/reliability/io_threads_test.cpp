@@ -76,12 +76,12 @@ Outcome ReadFile(const File& f) {
   return out;
 }
 
-// The fixtures of write_io_fixtures, written afresh so that the test needs
+// The fixtures of zorv_write_fixtures --io, written afresh so that the test needs
 // no other test before it.
 std::vector<File> WriteFixtures(const zorv_test::ScratchDir& dir) {
   const std::string folder = dir.File("files");
   const std::string command =
-      std::string("\"") + ZORV_IO_FIXTURE_WRITER + "\" \"" + folder + "\" 96 80";
+      std::string("\"") + ZORV_IO_FIXTURE_WRITER + "\" --io \"" + folder + "\" 96 80";
   std::vector<File> files;
   if (std::system(command.c_str()) != 0) return files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -95,7 +95,7 @@ TEST(IoThreads, SixteenThreadsOnTheSameFilesGetOneThreadsRecords) {
   const zorv_test::ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const std::vector<File> files = WriteFixtures(dir);
-  ASSERT_GE(files.size(), 8u) << "write_io_fixtures failed";
+  ASSERT_GE(files.size(), 8u) << "zorv_write_fixtures --io failed";
   std::vector<Outcome> expected;
   for (const File& f : files) {
     expected.push_back(ReadFile(f));
