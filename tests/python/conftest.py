@@ -119,7 +119,8 @@ def tool_formats(tmp_path_factory):
 @pytest.fixture(scope="session")
 def named_fixtures(tmp_path_factory):
     """zorv_write_fixtures --named: formats/ (one picture in every format and
-    variant) and hostile/ (the readers' hostile cases), the C++ tests' bytes."""
+    variant), hostile/ and lying/ (the readers' hostile cases and lying
+    headers), the bytes the C++ tests read."""
     writer = _env_path("ZORV_FIXTURE_WRITER")
     if writer is None or not writer.exists():
         pytest.skip("ZORV_FIXTURE_WRITER (the built zorv_write_fixtures) is not set")

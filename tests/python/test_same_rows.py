@@ -41,7 +41,8 @@ def file_sets(source_dir, conformance, named_fixtures):
     folder, names = conformance
     sets = {
         "fuzz corpora": corpus_files(source_dir),
-        "hostile": sorted((named_fixtures / "hostile").iterdir()),
+        "hostile": sorted((named_fixtures / "hostile").iterdir())
+        + sorted((named_fixtures / "lying").iterdir()),
         "conformance": [folder / n for n in names],
         "tool fixtures": sorted((named_fixtures / "formats").iterdir()),
         "shared data": shared_files(source_dir),
