@@ -13,11 +13,13 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include "files/image_file.h"
 #include "fixtures/an2_files.h"
 #include "fixtures/bmp_files.h"
 #include "fixtures/jpeg2000_files.h"
+#include "fixtures/named_files.h"
 #include "fixtures/pictures.h"
 #include "fixtures/png_files.h"
 #include "fixtures/pnm_files.h"
@@ -39,6 +41,15 @@ namespace fs = std::filesystem;
 using zorv_tool::DecodeImage;
 using zorv_tool::DecodeStatus;
 using zorv_tool::ReadLimits;
+
+// A file of HostileFiles by name, made once for all the cases.
+const Bytes& Hostile(const std::string& name) {
+  static const std::vector<zorv_io_test::NamedFile> files =
+      HostileFiles(TempFolder("hostile-files"));
+  for (const auto& f : files)
+    if (f.name == name) return f.bytes;
+  throw std::runtime_error("no hostile file " + name);
+}
 
 // The picture's gray values, or the reason it was refused.
 struct Decoded {
@@ -223,26 +234,12 @@ const HostileCase kCases[] = {
     // Memory a small file could claim.
     {"png_chunk_longer_than_the_file_is_refused_before_allocation",
      [] {
-       const Bytes file = RawPng(2, 1, 8, 0, {{1, 2}}, [](Bytes& b) {
-         Be32(b, 0x7fffffffu);
-         for (char c : std::string("tEXt")) b.push_back(static_cast<std::uint8_t>(c));
-         b.insert(b.end(), 300, 0);
-       });
+       const Bytes file = Hostile("png-chunk-2gib.png");
        ExpectRefused(file, "chunk tEXt declares 2147483647 bytes");
      }},
     {"png_text_ztxt_and_iccp_chunks_are_still_read",
      [] {
-       const Bytes file = RawPng(2, 1, 8, 0, {{10, 20}}, [](Bytes& b) {
-         PngChunk(b, "tEXt", Text(std::string("Comment\0scanned", 15)));
-         Bytes z = Text(std::string("Comment\0\0", 9));
-         const Bytes packed = Compressed("a long comment");
-         z.insert(z.end(), packed.begin(), packed.end());
-         PngChunk(b, "zTXt", z);
-         Bytes icc = Text(std::string("profile\0\0", 9));
-         const Bytes bogus = Compressed("not a profile");
-         icc.insert(icc.end(), bogus.begin(), bogus.end());
-         PngChunk(b, "iCCP", icc);
-       });
+       const Bytes file = Hostile("png-text-ztxt-iccp.png");
        ExpectGray(file, {10, 20});
      }},
     {"png_of_width_one_needs_no_row_pointers",
@@ -251,7 +248,7 @@ const HostileCase kCases[] = {
        // The picture takes 4 MB; row pointers alone would take 32 MB more.
        EXPECT_TRUE(DecodesWithin([] { return WidthOnePng(4'000'000, 7); }, 20u << 20));
        // The same file decodes to its pixels.
-       const Decoded d = Decode(WidthOnePng(1000, 7));
+       const Decoded d = Decode(Hostile("png-width-one.png"));
        ASSERT_TRUE(d.status.ok) << d.status.error;
        EXPECT_EQ(d.gray, std::vector<std::uint8_t>(1000, 7));
      }},
@@ -261,13 +258,13 @@ const HostileCase kCases[] = {
     {"wsq_that_cannot_fill_its_frame_is_an_error_row_in_little_memory",
      [] {
        const struct {
-         std::uint8_t fill;
+         const char* file;
          const char* reason;
-       } lies[] = {{0x00, "WSQ blocks end before the coded subbands do"},
-                   {0xfe, "corrupt WSQ entropy-coded data"}};
+       } lies[] = {{"wsq-frame-over-zero-runs.wsq", "WSQ blocks end before the coded subbands do"},
+                   {"wsq-frame-over-no-code.wsq", "corrupt WSQ entropy-coded data"}};
        const std::string dir = Folder("wsq-lying");
        for (const auto& lie : lies) {
-         const Bytes file = LyingWsq(lie.fill);
+         const Bytes file = Hostile(lie.file);
          WriteFile(dir + "/lying.wsq", file);
          const RunResult r =
              Shell("$ZORV measure -q --format csv " + ShellQuote(dir + "/lying.wsq"));
@@ -295,7 +292,7 @@ const HostileCase kCases[] = {
     {"wsq_without_blocks_is_an_error_row",
      [] {
        const std::string path = Folder("wsq-no-blocks") + "/empty.wsq";
-       WriteFile(path, FlatWsq(10000, false));
+       WriteFile(path, Hostile("wsq-no-block.wsq"));
        const RunResult r = Shell("$ZORV measure -q --format csv " + ShellQuote(path));
        EXPECT_EQ(r.exitCode, 1);
        const auto rows = ParseCsv(r.out);
@@ -305,10 +302,11 @@ const HostileCase kCases[] = {
                  "WSQ file has no coded block: no image data for its "
                  "10000x10000 frame");
        if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
-       EXPECT_TRUE(FailsWithin([] { return FlatWsq(10000, false); }, rows[1].back(), 16u << 20));
+       EXPECT_TRUE(
+           FailsWithin([] { return Hostile("wsq-no-block.wsq"); }, rows[1].back(), 16u << 20));
        // With its (empty) blocks the flat frame is read, in memory in
        // proportion to its size.
-       EXPECT_TRUE(DecodesWithin([] { return FlatWsq(600, true); }, 16u << 20));
+       EXPECT_TRUE(DecodesWithin([] { return Hostile("wsq-flat-600.wsq"); }, 16u << 20));
      }},
     // Once, OpenJPEG's own 434-byte file of a white 10000x10000 picture was
     // refused by a bound of pixels a byte; the pixel limit and the memory
@@ -338,12 +336,11 @@ const HostileCase kCases[] = {
          std::function<Bytes()> make;
          const char* reason;
        } lies[] = {
-           {"cut in its tile-part", [&] { return Bytes(white.begin(), white.end() - 100); },
+           {"cut in its tile-part", [] { return Hostile("jpeg2000-cut.j2k"); },
             "JPEG 2000: tile-part length runs past the end"},
-           {"above the pixel limit",
-            [&] { return Jpeg2000WithSize(white, 0x7fffffff, 0x7fffffff); },
+           {"above the pixel limit", [] { return Hostile("jpeg2000-huge.j2k"); },
             "size 2147483647x2147483647 is too large"},
-           {"tiny tiles", [&] { return Jpeg2000WithTiles(white, 16, 16); },
+           {"tiny tiles", [] { return Hostile("jpeg2000-tiny-tiles.j2k"); },
             "JPEG 2000: 390625 tiles (at most 4096)"},
        };
        for (const auto& lie : lies) {
@@ -444,58 +441,49 @@ const HostileCase kCases[] = {
     // Palettes, transparency and wider samples.
     {"png_palette_with_transparency_is_composited_over_white",
      [] {
-       const Bytes file = RawPng(3, 1, 8, 3, {{0, 1, 2}}, [](Bytes& b) {
-         PngChunk(b, "PLTE", {0, 0, 0, 100, 100, 100, 200, 200, 200});
-         PngChunk(b, "tRNS", {0, 128});  // entry 2 stays opaque
-       });
+       const Bytes file = Hostile("png-palette-trns.png");
        ExpectGray(file, {255, 177, 200});
      }},
     {"png_index_beyond_the_palette_is_refused",
      [] {
-       const Bytes file = RawPng(2, 1, 8, 3, {{0, 5}}, [](Bytes& b) {
-         PngChunk(b, "PLTE", {0, 0, 0, 255, 255, 255});
-       });
+       const Bytes file = Hostile("png-index-beyond-palette.png");
        ExpectRefused(file, "pixel value 5 outside the palette of 2 colours");
      }},
     {"png_gray_alpha_and_rgba_are_composited_over_white",
      [] {
-       ExpectGray(RawPng(3, 1, 8, 4, {{0, 0, 0, 255, 100, 128}}), {255, 0, 177});
-       ExpectGray(RawPng(2, 1, 8, 6, {{255, 0, 0, 128, 0, 0, 0, 0}}), {165, 255});
+       ExpectGray(Hostile("png-gray-alpha.png"), {255, 0, 177});
+       ExpectGray(Hostile("png-rgba.png"), {165, 255});
        // 16 bits: 0x8000 is 128; alpha 0xffff is opaque.
-       ExpectGray(RawPng(1, 1, 16, 4, {{0x80, 0, 0xff, 0xff}}), {128});
+       ExpectGray(Hostile("png-gray-alpha16.png"), {128});
      }},
     {"png_gray_with_a_transparent_level",
      [] {
-       const Bytes file = RawPng(2, 1, 8, 0, {{50, 60}}, [](Bytes& b) {
-         PngChunk(b, "tRNS", {0, 50});
-       });
+       const Bytes file = Hostile("png-gray-trns.png");
        ExpectGray(file, {255, 60});
      }},
     {"pgm_maxval_1023_is_scaled",
      [] {
-       ExpectGray(Text("P2 3 1 1023\n0 512 1023\n"), {0, 128, 255});
+       ExpectGray(Hostile("pgm-maxval-1023.pgm"), {0, 128, 255});
      }},
     {"bmp_of_1_and_4_bits_and_rle4",
      [] {
        // 1-bit: black and white palette, pixels 1 0 1 packed from the top bit.
-       ExpectGray(RawBmp(3, 1, 1, 0, {0, 255}, {0xa0, 0, 0, 0}), {255, 0, 255});
+       ExpectGray(Hostile("bmp-1-bit.bmp"), {255, 0, 255});
        // 4-bit: palette of 16 levels, pixels 15 0 3.
-       std::vector<int> levels;
-       for (int i = 0; i < 16; ++i) levels.push_back(i * 17);
-       ExpectGray(RawBmp(3, 1, 4, 0, levels, {0xf0, 0x30, 0, 0}), {255, 0, 51});
+       ExpectGray(Hostile("bmp-4-bit.bmp"), {255, 0, 51});
        // RLE4: a run of three alternating 15, 0, a run of one 3, end of bitmap;
        // then four literal pixels 15 0 3 15.
-       ExpectGray(RawBmp(4, 1, 4, 2, levels, {3, 0xf0, 1, 0x30, 0, 1}), {255, 0, 255, 51});
-       ExpectGray(RawBmp(4, 1, 4, 2, levels, {0, 4, 0xf0, 0x3f, 0, 1}), {255, 0, 51, 255});
+       ExpectGray(Hostile("bmp-rle4.bmp"), {255, 0, 255, 51});
+       ExpectGray(Hostile("bmp-rle4-literal.bmp"), {255, 0, 51, 255});
        // An index beyond a short palette is refused, as in PNG.
-       ExpectRefused(RawBmp(2, 1, 1, 0, {0}, {0x40, 0, 0, 0}), "outside the palette of 1");
+       ExpectRefused(Hostile("bmp-index-beyond-palette.bmp"), "outside the palette of 1");
      }},
     {"tiff_of_1_bit_reads_as_0_and_255",
      [] {
 #if !defined(ZORV_TOOL_HAVE_TIFF)
        GTEST_SKIP() << "built without libtiff";
 #else
-       ExpectGray(OneBitTiff(Folder("tiff1") + "/one.tif"), {255, 0, 255});
+       ExpectGray(Hostile("tiff-1-bit.tif"), {255, 0, 255});
 #endif
      }},
     {"tiff_deflate_strip_too_small_for_100m_rgba_pixels",
@@ -505,7 +493,7 @@ const HostileCase kCases[] = {
 #if !defined(ZORV_TOOL_HAVE_TIFF)
        GTEST_SKIP() << "built without libtiff";
 #else
-       const Bytes file = Deflate100mRgbaTiff(Folder("tiff100m") + "/rgba.tif");
+       const Bytes file = Hostile("tiff-deflate-100m-rgba.tif");
        ASSERT_LT(file.size(), 1000u);
        ExpectRefused(file, "the strips hold 100 bytes, too few for 100000000x1");
        if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
@@ -542,7 +530,7 @@ const HostileCase kCases[] = {
     {"reasons_are_one_line",
      [] {
        EXPECT_EQ(DecodeStatus::Fail("Not a TIFF\nfile.\r\n").error, "Not a TIFF file.");
-       ExpectRefused(RawBmp(2, 2, 8, 1, {0, 255}, {0, 0}), "truncated RLE data");
+       ExpectRefused(Hostile("bmp-rle8-truncated.bmp"), "truncated RLE data");
      }},
     {"odd_names_follow_one_rule_in_csv_and_json",
      [] {
@@ -590,9 +578,7 @@ const HostileCase kCases[] = {
     {"json_error_rows_give_null_ring_status_and_the_header_size",
      [] {
        const std::string path = Folder("json-error") + "/cut.bmp";
-       Bytes cut = EncodeBmp(AsymmetricPicture(), BmpKind::kRgb24, false);
-       cut.resize(cut.size() - 4);
-       WriteFile(path, cut);
+       WriteFile(path, Hostile("bmp-cut.bmp"));
        const RunResult r = Shell("$ZORV measure -q -d --format json " + ShellQuote(path));
        EXPECT_EQ(r.exitCode, 1);
        const auto objects = ParseJsonLines(r.out);
