@@ -1,12 +1,14 @@
 #include "cli/batch.h"
 
+#if !defined(_WIN32)
 #include <sched.h>
-#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,8 @@
 
 namespace zorv_tool {
 
+// Windows has its own (platform/system_windows.cpp).
+#if !defined(_WIN32)
 int UsableProcessors() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -75,6 +79,7 @@ std::size_t AvailableMemory(const std::string& root) {
   }
   return available / 10 * 8;  // leave a fifth to the rest of the system
 }
+#endif  // !_WIN32
 
 void MemoryBudget::Acquire(std::size_t bytes) {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -141,9 +146,11 @@ std::size_t DecodeBytesPerPixel(ImageFormat format) {
 }
 
 std::size_t FileSize(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size)
-                                                             : 0;
+  std::error_code ec;
+  const auto name = std::filesystem::u8path(path);
+  if (!std::filesystem::is_regular_file(name, ec)) return 0;
+  const auto size = std::filesystem::file_size(name, ec);
+  return ec ? 0 : static_cast<std::size_t>(size);
 }
 
 // One worker's holding, given back however the measuring ends.

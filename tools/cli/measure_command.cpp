@@ -1,11 +1,12 @@
 // zorv measure: read files and folders, measure each image, print a table,
 // CSV or JSON Lines in input order.
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "cli/commands.h"
 #include "output/reports.h"
 #include "output/text_escape.h"
+#include "platform/system.h"
 
 namespace zorv_tool {
 namespace {
@@ -23,7 +25,7 @@ namespace {
 bool ReadPathList(const std::string& from, std::vector<std::string>& paths) {
   std::ifstream file;
   if (from != "-") {
-    file.open(from);
+    file.open(std::filesystem::u8path(from));
     if (!file) return false;
   }
   std::istream& in = from == "-" ? std::cin : file;
@@ -156,7 +158,7 @@ int MeasureCommand(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   SkipCounts skipped;
   const std::vector<InputItem> items = ExpandInputs(paths, walk, skipped);
-  const bool terminal = !quiet && isatty(STDERR_FILENO);
+  const bool terminal = !quiet && StandardErrorIsTerminal();
   batch.progress = terminal;
   if (skipped.Total() > 0) std::cerr << "zorv: " << SkipLine(skipped) << "\n";
   if (items.empty()) {
@@ -169,6 +171,7 @@ int MeasureCommand(int argc, char** argv) {
     fileWidth = std::max(fileWidth, DisplayWidth(Printable(item.path, true)) + PartRoom(item.path));
   Report report(std::cout, format, batch.measure.details, std::min<std::size_t>(fileWidth, 160));
   report.Header();
+  WatchForInterrupt();
   std::size_t measured = 0, errors = 0;
   const std::size_t otherRecords = RunBatch(items, batch, [&](const Measurement& m) {
     ++measured;
@@ -177,6 +180,13 @@ int MeasureCommand(int argc, char** argv) {
       std::cerr << "zorv: " << Printable(m.file, true) << ": " << Printable(m.reason, true) << "\n";
     }
     report.Row(m);
+    // Ctrl-C: the rows so far stay, complete, and the run ends at once.
+    if (Interrupted()) {
+      std::cout.flush();
+      std::cerr << "zorv: interrupted after " << Plural(measured, "row", "rows") << "\n";
+      std::cerr.flush();
+      std::_Exit(kExitInterrupted);
+    }
   });
   std::cout.flush();
   if (!std::cout) {
