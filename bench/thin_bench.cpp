@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "alloc_counter.h"
 #include "bench_registry.h"
+#include "support/counting_new.h"
 #include "zorv.h"
 
 namespace zorv_bench {
+
+using zorv_test::PeakBytesSinceReset;
+using zorv_test::ResetPeakBytes;
 
 namespace {
 

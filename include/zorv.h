@@ -65,6 +65,16 @@ extern "C" {
 #endif
 
 /*
+ * ZorvRowStride - bytes of one stored row of `width` pixels: `width` rounded
+ * up to a multiple of 4, with C's truncating remainder (so defined for every
+ * int below INT_MAX - 2). Not an export: the buffer rule itself, inline, for
+ * hosts sizing their buffers (height * ZorvRowStride(width) bytes).
+ */
+static inline int ZorvRowStride(int width) {
+  return width % 4 == 0 ? width : width - width % 4 + 4;
+}
+
+/*
  * PreZorv - Otsu threshold separating the dark finger from the background.
  * Returns the gray level t (1..255) that maximises (m0 - m1)^2 * n0 * n1,
  * where the lower class holds the pixels below t and the class means m0, m1

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "measure/library_internals.h"
+#include "zorv.h"
 
 namespace zorv_tool {
 
@@ -27,7 +27,7 @@ PixelBuffer ToBuffer(const Picture& picture, RowOrder order) {
   PixelBuffer buffer;
   buffer.width = picture.width;
   buffer.height = picture.height;
-  buffer.stride = LibraryRowStride(picture.width);
+  buffer.stride = ZorvRowStride(picture.width);
   buffer.order = order;
   const std::size_t stride = static_cast<std::size_t>(buffer.stride);
   const std::size_t width = static_cast<std::size_t>(picture.width);

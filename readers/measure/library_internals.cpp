@@ -9,10 +9,6 @@
 
 namespace zorv_tool {
 
-int LibraryRowStride(int width) {
-  return zorv::RowStride(width);
-}
-
 Spectrum SpectrumOf(const std::uint8_t* data, int width, int height) {
   Spectrum s;
   s.pw = width;

@@ -1,6 +1,6 @@
 // The tool's one doorway into the library's internal functions, in the
 // library's own types: the spectrum and ring scan behind Zorv4, the ring
-// sample positions, the row span and the row stride. Every other tool file
+// sample positions, and the row span. Every other tool file
 // uses the six exports (zorv.h) and this header only.
 #ifndef ZORV_READERS_MEASURE_LIBRARY_INTERNALS_H
 #define ZORV_READERS_MEASURE_LIBRARY_INTERNALS_H
@@ -14,11 +14,8 @@
 
 namespace zorv_tool {
 
-// Bytes one stored row of a pixel buffer occupies.
-int LibraryRowStride(int width);
-
 // The centred magnitude spectrum of an image buffer: pw x ph, stored rows of
-// LibraryRowStride(pw) bytes.
+// ZorvRowStride(pw) bytes.
 struct Spectrum {
   int pw = 0;
   int ph = 0;

@@ -39,7 +39,7 @@ zorv::RingAnalysis AnalyseSpectrum(const PixelBuffer& buffer) {
 std::size_t MeasurePeakBytes(int width, int height) {
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const std::size_t buffer =
-      static_cast<std::size_t>(LibraryRowStride(width)) * static_cast<std::size_t>(height);
+      static_cast<std::size_t>(ZorvRowStride(width)) * static_cast<std::size_t>(height);
   // The picture and the buffer side by side while the buffer is made, then
   // the buffer and one Zorv4 (or the details, which take its place).
   return std::max(pixels + buffer, buffer + Zorv4PeakBytes(width, height));

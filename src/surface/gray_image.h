@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zorv.h"
+
 namespace zorv {
 
 // The view of one image that every export receives.
@@ -14,11 +16,9 @@ struct GrayImage {
   int height;
 };
 
-// Bytes one stored row occupies: width rounded up to a multiple of 4, using a
-// truncating remainder so that the rule is defined for every int.
-constexpr int RowStride(int width) {
-  const int r = width % 4;
-  return r == 0 ? width : width - r + 4;
+// Bytes one stored row occupies: the public rule of zorv.h.
+inline int RowStride(int width) {
+  return ZorvRowStride(width);
 }
 
 // Same rule without overflow near INT_MAX, for sizes of buffers.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reliability/counting_new.h"
+#include "support/counting_new.h"
 #include "reliability/scratch_dir.h"
 #include "support/test_image.h"
 #include "zorv.h"

@@ -6,6 +6,7 @@
 
 #include "measure/library_internals.h"
 #include "pictures/pictures.h"
+#include "zorv.h"
 
 namespace zorv_tool {
 
@@ -72,7 +73,7 @@ SpectrumPicture RenderSpectrum(const PixelBuffer& buffer, const std::string& tit
   const int height = imageH + 2 * kMargin + lines * kLineHeight;
   out.canvas = Canvas(width, height, kCaptionBackground);
 
-  const std::size_t stride = static_cast<std::size_t>(LibraryRowStride(pw));
+  const std::size_t stride = static_cast<std::size_t>(ZorvRowStride(pw));
   for (int y = 0; y < ph; ++y)
     for (int x = 0; x < pw; ++x) {
       const std::uint8_t v =

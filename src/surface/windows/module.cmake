@@ -1,12 +1,6 @@
 # Windows pieces of the module: the entry point, the export list and the
 # resources (version record generated from the project version, manifest).
 
-# MinGW's sin and cos are not correctly rounded near multiples of pi/2; the
-# library objects carry their own (used by the DLL and the static library).
-if(MINGW)
-  target_sources(zorv_objects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/accurate_trig.cpp)
-endif()
-
 # zorv_add_version_record(TARGET FILE_NAME DESCRIPTION): the version record
 # (from the project version) and the manifest of one Windows module; the
 # manifest of a program also declares long names and UTF-8 as its code page.

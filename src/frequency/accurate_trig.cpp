@@ -5,9 +5,11 @@
 // the x87 instructions, whose internal pi has 66 bits: near a multiple of pi/2
 // the result keeps only about 32 correct bits (cos(3.1415926535 / 2) comes out
 // as 0x1.8aea234cp-35 instead of 0x1.8aea234c4c663p-35), and every FFT twiddle
-// table of size 4 and above holds such a value. The library's results are
-// defined by correctly rounded sin and cos, which glibc gives for every angle
-// the library uses; these definitions give the same doubles on Windows.
+// table of size 4 and above holds such a value. The FFT twiddles are defined
+// by correctly rounded sin and cos, which glibc returns for every twiddle
+// angle; these definitions give the same doubles on Windows. The ring angles
+// take no call at all: they come from a constant table (ring_angle_table.h),
+// where glibc is one ulp off at four cosines.
 // Linked into the module in place of the C runtime's functions (GCC also turns
 // a sin and a cos of one angle into one sincos call, so that is defined too).
 // Outside |x| < 2^20 and for NaN and infinities the C runtime answers. Built

@@ -1,67 +1,69 @@
-// Replaces every form of the global operator new and delete for the whole
-// test process, the library's calls included: the shared library resolves
-// them to these definitions. Outside a counting window they only forward to
-// malloc/free, so the sanitizers still see every block.
-#include <cstddef>
+#include "support/counting_new.h"
+
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
-#include "reliability/counting_new.h"
-
 namespace {
 
-// The test runs single-threaded while a window is open.
-bool g_counting = false;
-long g_failAt = 0;
-long g_allocations = 0;
-long g_injected = 0;
+std::atomic<std::size_t> g_held{0}, g_peak{0}, g_base{0};
 
-constexpr int kMaxLive = 4096;
-void* g_live[kMaxLive];
-int g_liveCount = 0;
-bool g_overflow = false;
+// Window 0 is "none"; each BeginCounting opens the next one, so a block
+// knows whether it was allocated inside the open window.
+std::atomic<unsigned> g_window{0};
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_failAt{0}, g_allocations{0}, g_injected{0}, g_live{0};
+
+// In front of every block: what Release needs to undo Allocate.
+struct Header {
+  void* base;
+  std::size_t size;
+  unsigned window;
+};
+
+constexpr std::size_t kPlain = alignof(std::max_align_t);
+
+Header* HeaderOf(void* p) {
+  return static_cast<Header*>(p) - 1;
+}
 
 void* Allocate(std::size_t size, std::size_t align, bool nothrow) {
-  if (g_counting) {
-    ++g_allocations;
-    if (g_allocations == g_failAt) {
+  unsigned window = 0;
+  if (g_counting.load(std::memory_order_relaxed)) {
+    if (++g_allocations == g_failAt.load()) {
       ++g_injected;
       if (nothrow) return nullptr;
       throw std::bad_alloc();
     }
+    window = g_window.load();
   }
-  if (size == 0) size = 1;
-  void* p = nullptr;
-  if (align > alignof(std::max_align_t)) {
-    if (posix_memalign(&p, align, size) != 0) p = nullptr;
-  } else {
-    p = std::malloc(size);
-  }
-  if (!p) {
+  if (align < kPlain) align = kPlain;
+  // Room for the header before an aligned start, the block itself after.
+  const std::size_t front = (sizeof(Header) + align - 1) / align * align;
+  void* base = std::malloc(front + size + (align > kPlain ? align : 0));
+  if (base == nullptr) {
     if (nothrow) return nullptr;
     throw std::bad_alloc();
   }
-  if (g_counting) {
-    if (g_liveCount < kMaxLive)
-      g_live[g_liveCount++] = p;
-    else
-      g_overflow = true;
+  const auto start = (reinterpret_cast<std::uintptr_t>(base) + front + align - 1) / align * align;
+  void* p = reinterpret_cast<void*>(start);
+  *HeaderOf(p) = Header{base, size, window};
+  if (window != 0) ++g_live;
+  const std::size_t now = g_held.fetch_add(size) + size;
+  std::size_t top = g_peak.load();
+  while (now > top && !g_peak.compare_exchange_weak(top, now)) {
   }
   return p;
 }
 
 void Release(void* p) noexcept {
-  if (!p) return;
-  for (int i = g_liveCount - 1; i >= 0; --i) {
-    if (g_live[i] == p) {
-      g_live[i] = g_live[--g_liveCount];
-      break;
-    }
-  }
-  std::free(p);
+  if (p == nullptr) return;
+  const Header h = *HeaderOf(p);
+  g_held.fetch_sub(h.size);
+  if (h.window != 0 && h.window == g_window.load() && g_counting.load()) --g_live;
+  std::free(h.base);
 }
-
-constexpr std::size_t kPlain = alignof(std::max_align_t);
 
 }  // namespace
 
@@ -71,16 +73,23 @@ void BeginCounting(long failAt) {
   g_failAt = failAt;
   g_allocations = 0;
   g_injected = 0;
-  g_liveCount = 0;
-  g_overflow = false;
+  g_live = 0;
+  ++g_window;
   g_counting = true;
 }
 
 AllocWindow EndCounting() {
   g_counting = false;
-  const long live = g_overflow ? kMaxLive + 1 : g_liveCount;
-  g_liveCount = 0;
-  return AllocWindow{g_allocations, g_injected, live};
+  return AllocWindow{g_allocations.load(), g_injected.load(), g_live.load()};
+}
+
+void ResetPeakBytes() {
+  g_base = g_held.load();
+  g_peak = g_base.load();
+}
+
+std::size_t PeakBytesSinceReset() {
+  return g_peak.load() - g_base.load();
 }
 
 }  // namespace zorv_test
