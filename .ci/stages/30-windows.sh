@@ -52,6 +52,20 @@ for preset in "${presets[@]}"; do
   "$wineserver" -p
   tests/windows/wine_run.sh "$build" cmd /c exit 0 >/dev/null 2>&1 || true
   ctest --preset "$preset" -j"$jobs"
+
+  # What a Windows developer installs: the ZIP (its import libraries linked
+  # for MSVC and MinGW, run from its bin/) and the MSI (install, demo, removal).
+  rm -rf "$build/package"
+  (cd "$build" && cpack >/dev/null)
+  zip=$(ls "$build"/package/Zorv-*-windows-"$machine".zip)
+  rm -rf "$build/unzipped" && mkdir -p "$build/unzipped"
+  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+    "$zip" "$build/unzipped"
+  tests/windows/link_import_libs.sh "$build"/unzipped/Zorv-* "$machine" "$PWD/build/ci" \
+    "$build/import-libs" -- tests/windows/wine_run.sh "$build"
+  msi=$(scripts/make-windows-msi.sh "$build" 2>"$build/msi.log") || { cat "$build/msi.log"; exit 1; }
+  tests/windows/msi_test.sh "$msi" "$build"
+  echo "windows: $(basename "$zip") and $(basename "$msi") checked"
   stop_wine
   wineserver=
   echo "windows: $preset in $((SECONDS - start)) s"
