@@ -4,8 +4,8 @@
 
 #include "cli/commands.h"
 #include "cli/picture_args.h"
-#include "pictures/pictures.h"
 #include "formats/readers.h"
+#include "pictures/pictures.h"
 
 namespace zorv_tool {
 namespace {
