@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "zorv.h"
 

@@ -39,3 +39,17 @@ else()
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zorv.pc.in ${PROJECT_BINARY_DIR}/zorv.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zorv.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The readers library (readers/CMakeLists.txt calls this once zorv_io
+# exists): its header and module, the CMake package's component `io`
+# (find_package(Zorv 3 COMPONENTS io) gives Zorv::zorv_io) and zorv_io.pc.
+function(zorv_install_io target)
+  install(TARGETS ${target} EXPORT ZorvIoTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(EXPORT ZorvIoTargets NAMESPACE Zorv:: DESTINATION ${ZORV_CMAKE_DIR})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/zorv_io.pc.in ${PROJECT_BINARY_DIR}/zorv_io.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/zorv_io.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()

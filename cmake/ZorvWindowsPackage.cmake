@@ -1,6 +1,6 @@
-# What a Windows developer installs: bin/ (zorv.exe, Zorv.dll), include/,
-# lib/ with the MinGW import library, the MSVC import library made from the
-# generated .def and the .def itself, the CMake package, the licences of the
+# What a Windows developer installs: bin/ (zorv.exe, Zorv.dll, zorv_io.dll),
+# include/, lib/ with the MinGW import libraries, the MSVC import libraries
+# made from the generated .def files and the .def files themselves, the CMake package, the licences of the
 # codecs the tool carries and a short README; CPack packs it as one ZIP per
 # architecture, and scripts/make-windows-msi.sh makes the MSI from the same tree.
 if(NOT WIN32)
@@ -15,23 +15,30 @@ else()
   set(zorv_dlltool_machine i386)
 endif()
 
-# Zorv.lib for MSVC (link.exe, lld-link): a short-import library from the
-# same export list as the DLL; cdecl names, so the i386 one decorates them
-# with the leading underscore MSVC expects.
+# Zorv.lib and zorv_io.lib for MSVC (link.exe, lld-link): short-import
+# libraries from the same export lists as the DLLs; cdecl names, so the i386
+# ones decorate them with the leading underscore MSVC expects.
 find_program(ZORV_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 llvm-dlltool-15)
-set(zorv_def ${PROJECT_BINARY_DIR}/zorv_module/zorv.def)
-if(ZORV_DLLTOOL)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/Zorv.lib
-    COMMAND ${ZORV_DLLTOOL} -m ${zorv_dlltool_machine} -d ${zorv_def}
-            -l ${PROJECT_BINARY_DIR}/Zorv.lib
-    DEPENDS ${zorv_def}
-    COMMENT "MSVC import library Zorv.lib")
-  add_custom_target(zorv_msvc_import_library ALL DEPENDS ${PROJECT_BINARY_DIR}/Zorv.lib)
-  install(FILES ${PROJECT_BINARY_DIR}/Zorv.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
-else()
-  message(WARNING "llvm-dlltool not found (Debian package llvm): no MSVC import library")
+if(NOT ZORV_DLLTOOL)
+  message(WARNING "llvm-dlltool not found (Debian package llvm): no MSVC import libraries")
 endif()
-install(FILES ${zorv_def} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME Zorv.def)
+function(zorv_add_msvc_import_library name def)
+  if(ZORV_DLLTOOL)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.lib
+      COMMAND ${ZORV_DLLTOOL} -m ${zorv_dlltool_machine} -d ${def}
+              -l ${PROJECT_BINARY_DIR}/${name}.lib
+      DEPENDS ${def}
+      COMMENT "MSVC import library ${name}.lib")
+    add_custom_target(${name}_msvc_import_library ALL DEPENDS ${PROJECT_BINARY_DIR}/${name}.lib)
+    install(FILES ${PROJECT_BINARY_DIR}/${name}.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  endif()
+  install(FILES ${def} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME ${name}.def)
+endfunction()
+zorv_add_msvc_import_library(Zorv ${PROJECT_BINARY_DIR}/zorv_module/zorv.def)
+# (written when readers/ is configured)
+if(ZORV_BUILD_IO)
+  zorv_add_msvc_import_library(zorv_io ${PROJECT_BINARY_DIR}/readers/zorv_io_module/zorv_io.def)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows/ZorvPlatform.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Zorv)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows/README.txt DESTINATION .)

@@ -86,19 +86,23 @@ extern "C" {
 #define ZORV_IO_BOTTOM_UP 0 /* the picture's bottom row stored first, as in a BMP */
 #define ZORV_IO_TOP_DOWN 1
 
+/* A longer reason is cut at a character boundary and ends in "...". */
 #define ZORV_IO_REASON_SIZE 512 /* bytes of a reason, its NUL included */
 #define ZORV_IO_PART_SIZE 64    /* bytes of a name part, its NUL included */
 
 /*
  * Limits of one decode. Initialise with zorv_io_limits_init, then change
  * fields. max_pixels: width * height above it is refused (default
- * ZORV_IO_DEFAULT_MAX_PIXELS). max_file_bytes: a file larger than this is
- * refused unread; 0 takes zorv_io_max_file_bytes(max_pixels). reserve: when
- * not null, called with a picture's size once its header is checked and
- * before its pixels are allocated; returning 0 refuses the picture ("no
- * memory to spare for WxH"). release: when not null, called with the same
- * size when that picture's memory is given back (after a refusal or when its
- * file is freed).
+ * ZORV_IO_DEFAULT_MAX_PIXELS; below 1 is ZORV_IO_E_ARGUMENT). max_file_bytes:
+ * a file (or a buffer of bytes) larger than this is refused unread; 0 takes
+ * zorv_io_max_file_bytes(max_pixels). reserve: when not null, called with a
+ * picture's size once its header is checked and before its pixels are
+ * allocated (a picture may ask more than once, as a transaction record and
+ * its image codec); returning 0 refuses the picture ("no memory to spare for
+ * WxH"). release: when not null, called once for each reserve that returned
+ * nonzero, with the same size, when that picture's memory is given back
+ * (once it is measured or refused, or when its file is freed). Both are
+ * called on the decoding thread and must not throw.
  */
 typedef struct zorv_io_limits {
   int64_t max_pixels;
@@ -113,6 +117,13 @@ ZORV_IO_API void ZORV_IO_CALL zorv_io_limits_init(zorv_io_limits* limits);
 /* The largest file read under a pixel limit: 8 bytes a pixel (16-bit RGBA
  * stored uncompressed) plus room for headers and metadata. */
 ZORV_IO_API uint64_t ZORV_IO_CALL zorv_io_max_file_bytes(int64_t max_pixels);
+
+/* Heap bytes that decoding and measuring one width x height picture of a
+ * file whose first bytes are `bytes` (its format decides) take at most,
+ * the file's own bytes not included: what a reserve callback plans with.
+ * 0 for sizes below 1. */
+ZORV_IO_API uint64_t ZORV_IO_CALL zorv_io_peak_bytes(const unsigned char* bytes, size_t size,
+                                                     int64_t width, int64_t height);
 
 /*
  * Options of a measurement. order: the row order the pictures are measured
@@ -190,6 +201,15 @@ ZORV_IO_API const char* ZORV_IO_CALL zorv_io_file_reason(const zorv_io_file* fil
 /* The number of pictures (0 for a refused file). */
 ZORV_IO_API size_t ZORV_IO_CALL zorv_io_picture_count(const zorv_io_file* file);
 
+/* The records of other types than finger images (text, minutiae, face...)
+ * that a transaction holds and that give no picture, as the tool counts them
+ * in its closing summary; 0 for other files. */
+ZORV_IO_API size_t ZORV_IO_CALL zorv_io_file_other_records(const zorv_io_file* file);
+
+/* The same count for a file's bytes, from the transaction's record structure
+ * alone (nothing is decoded); 0 for other files and a refused structure. */
+ZORV_IO_API size_t ZORV_IO_CALL zorv_io_other_records(const unsigned char* bytes, size_t size);
+
 /* Picture `index`'s size (0 when unknown), name part, finger position (-1
  * outside transactions) and reason ("" when it was decoded). Any output
  * pointer may be null. Returns ZORV_IO_OK or ZORV_IO_E_ARGUMENT. */
@@ -219,8 +239,12 @@ ZORV_IO_API int ZORV_IO_CALL zorv_io_measure_buffer(const unsigned char* data, i
  * Decodes and measures a file's bytes in one call: one record for each of
  * its pictures, or one error record for a refused file. Writes up to
  * `capacity` records and sets *count to the number the file gives; returns
- * ZORV_IO_E_SPACE (records written up to capacity) when it is larger. A
- * refusal is a record, not a failure: the result is ZORV_IO_OK.
+ * ZORV_IO_E_SPACE (records written up to capacity) when it is larger;
+ * pictures beyond `capacity` are decoded to be counted, not measured. A
+ * refusal is a record, not a failure: the result is ZORV_IO_OK. When memory
+ * runs out, the records so far and an error record "out of memory" are
+ * written (and counted) and the result is ZORV_IO_E_NO_MEMORY. Each picture
+ * is measured and freed before the next is decoded.
  */
 ZORV_IO_API int ZORV_IO_CALL zorv_io_measure_bytes(const unsigned char* bytes, size_t size,
                                                    const zorv_io_limits* limits,

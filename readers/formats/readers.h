@@ -23,6 +23,8 @@ struct ReadLimits {
   // allocates its pixels (the batch reserves its memory there); false refuses
   // the picture.
   std::function<bool(std::int64_t width, std::int64_t height)> beforeAllocating = nullptr;
+  // A larger file is refused unread; 0 takes MaxFileBytes' default.
+  std::uint64_t maxFileBytes = 0;
 };
 
 // `text` on one line: each run of control characters (newlines from a codec's
@@ -110,33 +112,6 @@ bool JpegSupported();
 DecodeStatus DecodeJpeg2000(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
                             Picture& out);
 bool Jpeg2000Supported();
-
-enum class ImageFormat { kUnknown, kPnm, kBmp, kPng, kTiff, kWsq, kJpeg, kJpeg2000, kAn2 };
-
-// Decides the format from the first bytes, not from the file name.
-ImageFormat SniffFormat(const std::uint8_t* bytes, std::size_t size);
-
-DecodeStatus DecodeImage(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
-                         Picture& out);
-
-// Every picture of a file, in order (see ImageSink).
-DecodeStatus DecodeImages(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
-                          const ImageSink& sink);
-
-// The largest file ReadFileBytes reads under `limits`: the widest layout a
-// reader takes stored uncompressed (16-bit RGBA, 8 bytes a pixel) at the
-// pixel limit, and room for headers and metadata.
-std::uint64_t MaxFileBytes(const ReadLimits& limits);
-
-// Reads a whole regular file (anything else, a FIFO say, is refused without
-// blocking); the file is never modified.
-DecodeStatus ReadFileBytes(const std::string& path, const ReadLimits& limits,
-                           std::vector<std::uint8_t>& bytes);
-// Reads a file and decodes its first picture. A path that names no file but
-// one picture of a file as `measure` names its row reads that picture:
-// "FILE#IDC" a finger image of the transaction FILE, "FILE[N]" page N of the
-// TIFF FILE.
-DecodeStatus ReadImageFile(const std::string& path, const ReadLimits& limits, Picture& out);
 
 }  // namespace zorv_tool
 

@@ -46,11 +46,13 @@ std::size_t MeasurePeakBytes(int width, int height) {
 }
 
 Measurement MeasureBuffer(const PixelBuffer& buffer, const MeasureOptions& options) {
+  return MeasurePixels(buffer.data(), buffer.width, buffer.height, options);
+}
+
+Measurement MeasurePixels(const std::uint8_t* data, int w, int h, const MeasureOptions& options) {
   Measurement m;
-  m.width = buffer.width;
-  m.height = buffer.height;
-  const auto* data = buffer.data();
-  const int w = buffer.width, h = buffer.height;
+  m.width = w;
+  m.height = h;
   m.threshold = options.threshold >= 0 ? options.threshold : PreZorv(data, w, h);
   m.coverage = Zorv1(data, w, h, m.threshold);
   m.hasOffset = Zorv2(data, &m.offsetX, &m.offsetY, w, h, m.threshold) == 1;
@@ -58,7 +60,7 @@ Measurement MeasureBuffer(const PixelBuffer& buffer, const MeasureOptions& optio
   if (options.details) {
     // Zorv4 returns the result of this same computation: one spectrum gives
     // the score and its figures.
-    m.rings = AnalyseSpectrum(buffer);
+    m.rings = Zorv4Analysis(data, w, h);
     m.ringScore = m.rings.result;
     m.hasDetails = true;
   } else {

@@ -49,6 +49,9 @@ struct MeasureOptions {
 };
 
 Measurement MeasureBuffer(const PixelBuffer& buffer, const MeasureOptions& options);
+// The same for `height` stored rows of ZorvRowStride(width) bytes at `data`.
+Measurement MeasurePixels(const std::uint8_t* data, int width, int height,
+                          const MeasureOptions& options);
 Measurement MeasurePicture(const Picture& picture, const MeasureOptions& options);
 Measurement ErrorMeasurement(const std::string& file, const std::string& reason, int width = 0,
                              int height = 0);

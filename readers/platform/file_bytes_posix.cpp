@@ -10,7 +10,8 @@
 namespace zorv_tool {
 
 DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
-                             std::vector<std::uint8_t>& bytes) {
+                             std::vector<std::uint8_t>& bytes, std::uint64_t& oversize) {
+  oversize = 0;
   // Non-blocking, so that opening a FIFO without a writer returns at once;
   // only regular files are read.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -28,7 +29,8 @@ DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
   // it is read.
   if (static_cast<std::uint64_t>(st.st_size) > cap) {
     close(fd);
-    return DecodeStatus::Fail("file too large for the pixel limit (see --max-pixels)");
+    oversize = static_cast<std::uint64_t>(st.st_size);
+    return DecodeStatus::Fail("too large");
   }
   bytes.clear();
   bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -46,7 +48,10 @@ DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   close(fd);
-  if (tooLarge) return DecodeStatus::Fail("file too large for the pixel limit (see --max-pixels)");
+  if (tooLarge) {
+    oversize = cap + 1;
+    return DecodeStatus::Fail("too large");
+  }
   if (readError) return DecodeStatus::Fail("read error");
   return DecodeStatus::Ok();
 }

@@ -13,7 +13,8 @@ struct HandleCloser {
 }  // namespace
 
 DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
-                             std::vector<std::uint8_t>& bytes) {
+                             std::vector<std::uint8_t>& bytes, std::uint64_t& oversize) {
+  oversize = 0;
   // Others may read, write or delete the file meanwhile, as on other
   // systems; a folder opens only with backup semantics, and is refused below.
   const HANDLE h = CreateFileW(
@@ -40,8 +41,10 @@ DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
       (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   // A larger file than any picture within the limit takes is refused before
   // it is read.
-  if (size > cap)
-    return DecodeStatus::Fail("file too large for the pixel limit (see --max-pixels)");
+  if (size > cap) {
+    oversize = size;
+    return DecodeStatus::Fail("too large");
+  }
   bytes.clear();
   bytes.reserve(static_cast<std::size_t>(size));
   std::uint8_t chunk[1 << 16];
@@ -49,8 +52,10 @@ DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
     DWORD got = 0;
     if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr)) return DecodeStatus::Fail("read error");
     if (got == 0) break;
-    if (bytes.size() + got > cap)  // grew while read
-      return DecodeStatus::Fail("file too large for the pixel limit (see --max-pixels)");
+    if (bytes.size() + got > cap) {  // grew while read
+      oversize = cap + 1;
+      return DecodeStatus::Fail("too large");
+    }
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return DecodeStatus::Ok();

@@ -16,8 +16,9 @@
 #include <thread>
 
 #include "cli/batch.h"
-#include "measure/measurement.h"
+#include "files/image_file.h"
 #include "formats/readers.h"
+#include "measure/measurement.h"
 #include "synth/synth.h"
 #include "tool/an2_fixtures.h"
 #include "tool/fixtures.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "output/reports.h"
-#include "output/text_escape.h"
+#include "rows/text_escape.h"
 
 namespace zorv_tool_test {
 namespace {

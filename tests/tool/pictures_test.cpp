@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
+#include "files/image_file.h"
+#include "formats/readers.h"
 #include "frequency/frequency.h"
 #include "pictures/pictures.h"
-#include "formats/readers.h"
 #include "surface/gray_image.h"
 #include "synth/synth.h"
 #include "tool/fixtures.h"

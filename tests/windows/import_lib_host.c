@@ -1,7 +1,10 @@
-/* Links Zorv through an import library (not LoadLibrary) and prints the six
- * exports' results on a fixed picture, one line. Needs no C runtime, so that
- * an MSVC-target build links with nothing but Zorv.lib and KERNEL32. */
+/* Links Zorv and zorv_io through their import libraries (not LoadLibrary)
+ * and prints the six exports' results on a fixed picture, one line, then
+ * the CSV row zorv_io makes of the same picture as a PGM file in memory.
+ * Needs no C runtime, so that an MSVC-target build links with nothing but
+ * Zorv.lib, zorv_io.lib and KERNEL32. */
 #include "zorv.h"
+#include "zorv_io.h"
 
 #if defined(_WIN32)
 typedef void* Handle;
@@ -15,7 +18,9 @@ static void Write(const char* text, unsigned long size) {
 }
 #else
 #include <unistd.h>
-static void Write(const char* text, unsigned long size) { (void)!write(1, text, size); }
+static void Write(const char* text, unsigned long size) {
+  (void)!write(1, text, size);
+}
 #endif
 
 /* 61 x 47, stride 64: an asymmetric ridge pattern of dark and light bands. */
@@ -25,6 +30,9 @@ static void Write(const char* text, unsigned long size) { (void)!write(1, text, 
 static unsigned char pixels[STRIDE * H];
 static char line[160];
 static unsigned long used;
+static unsigned char pgm[16 + W * H];
+static zorv_io_record record;
+static char row[512];
 
 static void Put(int v) {
   char digits[12];
@@ -37,6 +45,25 @@ static void Put(int v) {
   } while (u);
   while (n) line[used++] = digits[--n];
   line[used++] = ' ';
+}
+
+/* The picture as a binary PGM, measured and formatted by zorv_io. */
+static int ReadersRow(void) {
+  static const char header[] = "P5\n61 47\n255\n";
+  unsigned long n = 0, i;
+  size_t count = 0;
+  long length;
+  zorv_io_options options;
+  for (i = 0; header[i]; ++i) pgm[n++] = (unsigned char)header[i];
+  for (i = 0; i < (unsigned long)(W * H); ++i) pgm[n++] = pixels[i / W * STRIDE + i % W];
+  zorv_io_options_init(&options);
+  if (zorv_io_measure_bytes(pgm, n, 0, &options, &record, 1, &count) != ZORV_IO_OK || count != 1)
+    return 0;
+  length = zorv_io_format_record(&record, "host.pgm", ZORV_IO_FORMAT_CSV, 0, row, sizeof row - 1);
+  if (length <= 0 || length >= (long)sizeof row - 1) return 0;
+  row[length] = '\n';
+  Write(row, (unsigned long)length + 1);
+  return 1;
 }
 
 static int Run(void) {
@@ -57,7 +84,7 @@ static int Run(void) {
   Put(Zorv4(pixels, W, H));
   line[used - 1] = '\n';
   Write(line, used);
-  return t > 0 ? 0 : 1;
+  return t > 0 && ReadersRow() ? 0 : 1;
 }
 
 #if defined(ZORV_NO_CRT)
@@ -67,7 +94,11 @@ void* memset(void* d, int c, unsigned long long n) {
   while (n--) *p++ = (unsigned char)c;
   return d;
 }
-void mainCRTStartup(void) { ExitProcess((unsigned int)Run()); }
+void mainCRTStartup(void) {
+  ExitProcess((unsigned int)Run());
+}
 #else
-int main(void) { return Run(); }
+int main(void) {
+  return Run();
+}
 #endif

@@ -18,7 +18,8 @@ fail() { echo "msi: $*" >&2; exit 1; }
 
 wine msiexec /x "$win_msi" /qn >/dev/null 2>&1 || true  # a leftover of an earlier run
 wine msiexec /i "$win_msi" /qn || fail "install failed ($?)"
-[ -f "$installed/bin/zorv.exe" ] && [ -f "$installed/bin/Zorv.dll" ] ||
+[ -f "$installed/bin/zorv.exe" ] && [ -f "$installed/bin/Zorv.dll" ] &&
+  [ -f "$installed/bin/zorv_io.dll" ] && [ -f "$installed/lib/zorv_io.lib" ] ||
   fail "not installed into Program Files\\Zorv"
 system_path | grep -qi 'Program Files\\Zorv\\bin' || fail "bin\\ not on the system PATH: $(system_path)"
 

@@ -6,24 +6,12 @@
 #include <set>
 #include <utility>
 
+#include "files/image_extensions.h"
 #include "platform/system.h"
 
 namespace zorv_tool {
 
 namespace fs = std::filesystem;
-
-// Lower case, with the dot. Files with other extensions are skipped (and
-// counted) in folders; a file named on the command line is read whatever its
-// name, its format recognised by content.
-// clang-format off
-const char* const kImageExtensions[] = {
-    ".pgm", ".pnm", ".ppm", ".bmp", ".png", ".tif", ".tiff",  // netpbm, BMP, PNG, TIFF
-    ".wsq",                                                   // WSQ
-    ".an2", ".eft", ".int",                                   // ANSI/NIST-ITL transactions
-    ".jpg", ".jpeg",                                          // JPEG
-    ".jp2", ".j2k", ".jpf", ".jpx",                           // JPEG 2000
-    nullptr};
-// clang-format on
 
 namespace {
 
@@ -110,10 +98,7 @@ std::size_t SkipCounts::Total() const {
 }
 
 bool HasImageExtension(const std::string& path) {
-  const std::string ext = LowerExtension(path);
-  for (const char* const* known = kImageExtensions; *known; ++known)
-    if (ext == *known) return true;
-  return false;
+  return IsImageExtension(LowerExtension(path));
 }
 
 std::vector<InputItem> ExpandInputs(const std::vector<std::string>& paths,

@@ -36,8 +36,8 @@ struct SkipCounts {
 std::vector<InputItem> ExpandInputs(const std::vector<std::string>& paths,
                                     const WalkOptions& options, SkipCounts& skipped);
 
-// The extensions a folder walk reads; every reader adds its own here.
-extern const char* const kImageExtensions[];
+// True when the path's extension (in any case) is one a folder walk reads
+// (formats/image_extensions.h).
 bool HasImageExtension(const std::string& path);
 
 }  // namespace zorv_tool

@@ -15,8 +15,8 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "output/reports.h"
-#include "output/text_escape.h"
 #include "platform/system.h"
+#include "rows/text_escape.h"
 
 namespace zorv_tool {
 namespace {

@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "files/image_file.h"
+#include "formats/readers.h"
 #include "image/gray_picture.h"
 #include "measure/measurement.h"
-#include "formats/readers.h"
 
 namespace zorv_tool {
 

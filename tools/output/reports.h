@@ -1,8 +1,5 @@
-// Writing measurements as an aligned table, CSV (RFC 4180) or JSON Lines.
-// Columns, in order: file, width, height, threshold, coverage, offset_x,
-// offset_y, mean, variance, ring_score, status; with details also low_max,
-// trough, peak_sum, peak_radius, ring_status; then finger_position (filled
-// for finger images of ANSI/NIST-ITL records only); reason always last.
+// Writing measurements as an aligned table, CSV (RFC 4180) or JSON Lines;
+// the columns and the CSV and JSON rows are the readers' (rows/record_rows.h).
 #ifndef ZORV_TOOLS_OUTPUT_REPORTS_H
 #define ZORV_TOOLS_OUTPUT_REPORTS_H
 
@@ -12,18 +9,12 @@
 #include <vector>
 
 #include "measure/measurement.h"
+#include "rows/record_rows.h"
 
 namespace zorv_tool {
 
 enum class Format { kTable, kCsv, kJson };
 bool ParseFormat(const std::string& name, Format& out);
-
-// Column names in output order.
-std::vector<std::string> ColumnNames(bool details);
-
-// One measurement's cells as text, in column order; an empty string where an
-// export reported nothing.
-std::vector<std::string> Cells(const Measurement& m, bool details);
 
 class Report {
  public:

@@ -1,4 +1,4 @@
-#include "output/text_escape.h"
+#include "rows/text_escape.h"
 
 #include <cstdint>
 #include <cstdio>

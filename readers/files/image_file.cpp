@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "an2/an2_transaction.h"
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "platform/file_bytes.h"
 
@@ -97,13 +98,27 @@ DecodeStatus DecodeImage(const std::uint8_t* bytes, std::size_t size, const Read
   return status;
 }
 
+std::uint64_t DefaultMaxFileBytes(std::int64_t maxPixels) {
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(maxPixels, 0)) * 8 + (64u << 20);
+}
+
 std::uint64_t MaxFileBytes(const ReadLimits& limits) {
-  return static_cast<std::uint64_t>(std::max<std::int64_t>(limits.maxPixels, 0)) * 8 + (64u << 20);
+  return limits.maxFileBytes > 0 ? limits.maxFileBytes : DefaultMaxFileBytes(limits.maxPixels);
+}
+
+DecodeStatus CheckFileSize(std::uint64_t size, const ReadLimits& limits) {
+  if (size > MaxFileBytes(limits))
+    return DecodeStatus::Fail("file too large for the pixel limit (see --max-pixels)");
+  return DecodeStatus::Ok();
 }
 
 DecodeStatus ReadFileBytes(const std::string& path, const ReadLimits& limits,
                            std::vector<std::uint8_t>& bytes) {
-  return ReadRegularFile(path, MaxFileBytes(limits), bytes);
+  // The size rule is CheckFileSize's, whether the file was too large when
+  // opened or grew past the limit while read.
+  std::uint64_t oversize = 0;
+  const DecodeStatus status = ReadRegularFile(path, MaxFileBytes(limits), bytes, oversize);
+  return oversize ? CheckFileSize(oversize, limits) : status;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "an2/an2_transaction.h"
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "tool/an2_fixtures.h"
 #include "tool/fixtures.h"

@@ -1,6 +1,6 @@
 // Quoting for the machine-readable formats.
-#ifndef ZORV_TOOLS_OUTPUT_TEXT_ESCAPE_H
-#define ZORV_TOOLS_OUTPUT_TEXT_ESCAPE_H
+#ifndef ZORV_READERS_ROWS_TEXT_ESCAPE_H
+#define ZORV_READERS_ROWS_TEXT_ESCAPE_H
 
 #include <string>
 
@@ -28,4 +28,4 @@ std::size_t DisplayWidth(const std::string& text);
 
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_OUTPUT_TEXT_ESCAPE_H
+#endif  // ZORV_READERS_ROWS_TEXT_ESCAPE_H

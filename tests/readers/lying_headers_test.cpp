@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "tool/fixtures.h"
 

@@ -19,10 +19,11 @@
 #include <functional>
 #include <sstream>
 
+#include "files/image_file.h"
+#include "formats/readers.h"
 #include "frequency/fast/fast_path.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
-#include "formats/readers.h"
 #include "tool/fixtures.h"
 #include "tool/memory_limits.h"
 #include "tool/run_tool.h"

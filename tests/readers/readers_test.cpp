@@ -5,6 +5,7 @@
 #include <climits>
 #include <functional>
 
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "surface/gray_image.h"
 #include "tool/fixtures.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "an2/an2_transaction.h"
+#include "files/image_file.h"
 #include "formats/readers.h"
 #include "tool/an2_fixtures.h"
 #include "tool/fixtures.h"
