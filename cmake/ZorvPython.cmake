@@ -1,4 +1,8 @@
-# The Python package zorv (python/zorv): pure Python over the shared library.
+# The Python package zorv (python/zorv): pure Python over the shared libraries.
+# The build stages it in build/<preset>/python with a generated module,
+# _build.py (the version and the libraries' file names, and in the build tree
+# the libraries' folders), so that PYTHONPATH=build/<preset>/python loads
+# the libraries of that build.
 # `cmake --install` puts it where Debian's python3 finds it for the prefix
 # (lib/python3.X/dist-packages: /usr/local and /usr are both on its path),
 # or under ZORV_PYTHON_DIR, with a record of where the library went so that
@@ -59,7 +63,49 @@ TOOL_DIR = \"@ZORV_PYTHON_TOOL_DIR@\"
     COMPONENT Python
     PATTERN "__pycache__" EXCLUDE
     PATTERN "*.pyc" EXCLUDE
-    PATTERN "_install_paths.py" EXCLUDE)
+    PATTERN "_install_paths.py" EXCLUDE
+    PATTERN "_build.py" EXCLUDE)
   install(FILES ${PROJECT_BINARY_DIR}/python/_install_paths.py
     DESTINATION ${ZORV_PYTHON_DIR}/zorv COMPONENT Python)
 endif()
+
+# _build.py once every target is known (the readers library is defined after
+# this file is included).
+function(zorv_python_build_module)
+  set(kinds zorv)
+  if(TARGET zorv_io)
+    list(APPEND kinds zorv_io)
+  endif()
+  set(files "")
+  set(dirs "")
+  foreach(kind IN LISTS kinds)
+    if(WIN32)
+      set(name "$<TARGET_FILE_NAME:${kind}>")
+    else()
+      set(name "$<TARGET_SONAME_FILE_NAME:${kind}>")
+    endif()
+    string(APPEND files "    \"${kind}\": [\"${name}\"],\n")
+    string(APPEND dirs "    \"${kind}\": r\"$<TARGET_FILE_DIR:${kind}>\",\n")
+  endforeach()
+  set(head "# Written by CMake: the version and the libraries' file names.\n"
+    "VERSION = \"${PROJECT_VERSION}\"\nLIBRARY_FILES = {\n${files}}\n")
+  string(JOIN "" head ${head})
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/python-install/_build.py CONTENT "${head}")
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/python-stage/_build.py CONTENT
+    "${head}# The build tree's libraries, for the package staged beside them.\nBUILD_LIBRARY_DIRS = {\n${dirs}}\n")
+  add_custom_target(zorv_python ALL
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/python/zorv
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/python/zorv
+      ${PROJECT_BINARY_DIR}/python/zorv
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PROJECT_BINARY_DIR}/python/zorv/__pycache__
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/python-stage/_build.py
+      ${PROJECT_BINARY_DIR}/python/zorv/_build.py
+    COMMENT "Staging the Python package in ${PROJECT_BINARY_DIR}/python"
+    VERBATIM)
+  add_dependencies(zorv_python ${kinds})
+  if(ZORV_INSTALL_PYTHON AND NOT WIN32)
+    install(FILES ${PROJECT_BINARY_DIR}/python-install/_build.py
+      DESTINATION ${ZORV_PYTHON_DIR}/zorv COMPONENT Python)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zorv_python_build_module)

@@ -170,7 +170,11 @@ typedef struct zorv_io_record {
   int inner_radius;
   int outer_radius;
   int ring_status;
-  int details_reserved[8]; /* zero; room for further ring figures */
+  int saturated_samples; /* ring samples of radii 1..45 that read 255, of 16200 */
+  int low_saturated;     /* 1 when the strongest low ring is 360 x 255 */
+  int crop_width;        /* the power-of-two crop Zorv4 scores */
+  int crop_height;
+  int details_reserved[4]; /* zero; room for further ring figures */
   int finger_position;
   char part[ZORV_IO_PART_SIZE];
   char reason[ZORV_IO_REASON_SIZE];
@@ -274,6 +278,14 @@ ZORV_IO_API long ZORV_IO_CALL zorv_io_format_record(const zorv_io_record* record
 
 /* The CSV header line (without a line end), as zorv_io_format_record. */
 ZORV_IO_API long ZORV_IO_CALL zorv_io_csv_header(int details, char* out, size_t size);
+
+/* `size_in` bytes of a name or reason as the tool writes them in messages
+ * ("zorv: NAME: reason") and tables: each byte that is not part of valid
+ * UTF-8 as the four characters \xNN, and with `controls` nonzero control
+ * characters too; everything else as it stands. Returns the length as
+ * zorv_io_format_record does. */
+ZORV_IO_API long ZORV_IO_CALL zorv_io_printable(const char* text, size_t size_in, int controls,
+                                                char* out, size_t size);
 
 /* The formats read, as a comma-separated list of names ("pnm,bmp,png,..."),
  * those whose codec was left out of the build included with a "-" before. */

@@ -28,7 +28,8 @@ import numpy as np
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 HEADER = ["file", "width", "height", "threshold", "coverage", "offset_x", "offset_y", "mean",
           "variance", "ring_score", "status", "low_max", "trough", "peak_sum", "peak_radius",
-          "ring_status", "finger_position", "reason"]
+          "ring_status", "saturated_samples", "low_saturated", "crop_width", "crop_height",
+          "finger_position", "reason"]
 REASONS = ["no such file or folder", "unknown file format (not PGM/PPM, BMP, PNG or TIFF)",
            "truncated pixel data (needs 65536 bytes, 1024 present)", "16-bit samples"]
 TARGETS = {"seconds": 60.0, "memory_mb": 1024.0, "index_mb": 5.0}
@@ -47,6 +48,7 @@ def generate(path, count, seed):
     ring = rng.random(count)  # < 0.3 no_peak, < 0.32 no_dip
     score = rng.normal(20000, 25000, count).astype(int)
     radius = rng.integers(20, 46, count)
+    saturated = rng.integers(0, 16201, count)
     names = ["print", "left, thumb", 'say "cheese"', "empreinte-doigt-é", "指紋"]
     with open(path, "w", newline="", encoding="utf-8") as handle:
         writer = csv.writer(handle, lineterminator="\r\n")
@@ -54,7 +56,7 @@ def generate(path, count, seed):
         for at in range(count):
             name = f"scans/batch-{at // 1000:04d}/{names[at % 5]}-{at:07d}.pgm"
             if kind[at] < 0.02:
-                writer.writerow([name] + [""] * 9 + ["error"] + [""] * 6
+                writer.writerow([name] + [""] * 9 + ["error"] + [""] * 10
                                 + [REASONS[at % len(REASONS)]])
                 continue
             dark = kind[at] >= 0.05
@@ -66,7 +68,9 @@ def generate(path, count, seed):
                 coverage[at] if dark else 0,
                 offset[0, at] if dark else "", offset[1, at] if dark else "",
                 mean[at] if dark else "", variance[at] if dark else "", value, status,
-                91800, 20000, 40000, radius[at], rejected or "scored", "",
+                91800, 20000, 40000, radius[at], rejected or "scored", saturated[at],
+                1 if saturated[at] > 8100 else 0, 1 << (int(width[at]).bit_length() - 1),
+                1 << (int(height[at]).bit_length() - 1), "",
                 "" if dark else "no pixel at or below threshold 0"])
 
 

@@ -14,30 +14,32 @@ is the top row) of any strides; each call builds the library's buffer itself
 Functions: :func:`threshold`, :func:`coverage`, :func:`centroid_offset`,
 :func:`gray_statistics`, :func:`ring_score`, :func:`measure`,
 :func:`save_bitmap`, :func:`read_image`, :func:`read_images`, :func:`measure_file`,
-:func:`measure_files`; :mod:`zorv.dask` measures files on a Dask cluster.
+:func:`measure_files`, :func:`to_8_bits` (samples of more than 8 bits scaled
+as the tool scales them); :mod:`zorv.dask` measures files on a Dask cluster.
 
-Loading: importing ``zorv`` (or ``zorv.columns`` for CSV-only work) never
-loads the C library; the first call that needs it does, trying in order
-``$ZORV_LIBRARY`` (a path; when set, only it), the library installed beside
-the package by ``cmake --install``, then ``ctypes.util.find_library("zorv")``.
-When none loads, that call raises :class:`LibraryNotFoundError` (an
-ImportError) listing what was tried; :func:`load_library` loads it up front.
-Pillow is imported only to decode BMP, PNG, TIFF, JPEG and JPEG 2000 files.
-WSQ files and ANSI/NIST-ITL transactions are decoded by the ``zorv`` tool
-(``zorv gray``), found by :func:`find_tool`: ``$ZORV_TOOL`` (a path; when
-set, only it), the tool installed beside the package, then ``zorv`` on
-``PATH``; without it they are rows with status ``error`` whose reason says
-what was tried (:class:`ToolNotFoundError`, an :class:`ImageError`).
+Files are read through the readers library ``zorv_io``, the code of the
+``zorv`` tool: :func:`measure_file`, :func:`measure_files` and
+:func:`measure_bytes` read, decode and measure each file in one call that
+releases the GIL, and give the tool's rows; :func:`write_csv` writes the
+tool's bytes.
 
-Every export may run on many threads at once, and the calls that take time
-(PreZorv, Zorv4, SaveBitmap, and Zorv1..Zorv3 on images of a million pixels
-or more) release the GIL, so threads measure in parallel; Zorv1..Zorv3 on
-smaller images take microseconds and keep it, which spares a thread switch.
+Loading: importing ``zorv`` never loads a C library; the first call that
+needs one does, trying in order ``$ZORV_LIBRARY`` / ``$ZORV_IO_LIBRARY`` (a
+path; when set, only it), the library installed beside the package by
+``cmake --install``, the build tree's (for the package a build stages in
+``build/<preset>/python``), then ``ctypes.util.find_library``. When none
+loads, that call raises :class:`LibraryNotFoundError` (an ImportError)
+listing what was tried; :func:`load_library` loads ``zorv`` up front.
+
+Every function may run on many threads at once, and the calls that take
+time (reading and measuring files, PreZorv, Zorv4, SaveBitmap, and
+Zorv1..Zorv3 on images of a million pixels or more) release the GIL, so
+threads measure in parallel.
 """
 
 from ._buffer import BOTTOM_UP, TOP_DOWN, row_stride
 from ._library import LibraryNotFoundError, load_library
-from .batch import IMAGE_EXTENSIONS, expand_inputs, measure_file, measure_files
+from .batch import expand_inputs, image_extensions, measure_bytes, measure_file, measure_files
 from .columns import (
     COLUMNS,
     INT_COLUMNS,
@@ -57,6 +59,7 @@ from .images import (
     read_images,
 )
 from ._tool import ToolNotFoundError, find_tool
+from .samples import to_8_bits
 from .measures import (
     centroid_offset,
     coverage,
@@ -67,7 +70,18 @@ from .measures import (
     threshold,
 )
 
-__version__ = "3.0.0"
+try:
+    from ._build import VERSION as __version__  # written by CMake
+except ImportError:  # the source tree, not a built or installed package
+    __version__ = None
+
+
+def __getattr__(name):
+    # The extension list is the readers library's, loaded on first use.
+    if name == "IMAGE_EXTENSIONS":
+        return image_extensions()
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+
 
 __all__ = [
     "BOTTOM_UP",
@@ -90,8 +104,10 @@ __all__ = [
     "expand_inputs",
     "find_tool",
     "gray_statistics",
+    "image_extensions",
     "load_library",
     "measure",
+    "measure_bytes",
     "measure_file",
     "measure_files",
     "read_csv",
@@ -101,5 +117,6 @@ __all__ = [
     "row_stride",
     "save_bitmap",
     "threshold",
+    "to_8_bits",
     "write_csv",
 ]

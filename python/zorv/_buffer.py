@@ -39,10 +39,13 @@ def as_image(image) -> np.ndarray:
         except (TypeError, ValueError) as e:
             raise TypeError(f"image is not array-like: {e}") from None
     if arr.dtype != np.uint8:
-        raise TypeError(
-            f"image must have dtype uint8, not {arr.dtype}"
-            " (convert with np.clip(a, 0, 255).astype(np.uint8) if that is meant)"
-        )
+        if np.issubdtype(arr.dtype, np.integer) and arr.dtype != np.int8:
+            # Clipping would saturate 16-bit data: scale it as the tool does.
+            hint = ("; samples of more than 8 bits: zorv.to_8_bits(a, maxval) scales them "
+                    "as the tool does (maxval 65535 for 16-bit data)")
+        else:
+            hint = " (convert it to 0..255 first)"
+        raise TypeError(f"image must have dtype uint8, not {arr.dtype}{hint}")
     if arr.ndim != 2:
         raise ValueError(
             f"image must be 2-D (rows, columns), not {arr.ndim}-D with shape {arr.shape}"

@@ -9,39 +9,72 @@ import stat
 import threading
 from typing import Iterable, List, Optional, Sequence, Tuple, Union
 
-from ._buffer import BOTTOM_UP, check_rows, check_threshold
+from . import _io, _records
+from ._buffer import BOTTOM_UP, TOP_DOWN, check_rows, check_threshold
 from .columns import Measurement, error_row
-from ._tool import gray as tool_gray, measured_records
-from .images import (
-    DEFAULT_MAX_PIXELS,
-    ImageError,
-    decode_images,
-    read_file_bytes,
-    special_file,
-)
-from .images import _sniff as sniff_format
-from .measures import measure
+from .images import DEFAULT_MAX_PIXELS
 
-#: File name endings a folder contributes (compared without case), as the tool's.
-IMAGE_EXTENSIONS = (
-    ".pgm", ".pnm", ".ppm", ".bmp", ".png", ".tif", ".tiff",
-    ".wsq", ".an2", ".eft", ".int", ".jpg", ".jpeg", ".jp2", ".j2k", ".jpf", ".jpx",
-)
+
+def image_extensions() -> Tuple[str, ...]:
+    """File name endings a folder contributes (compared without case): the
+    readers library's list, the tool's."""
+    return _io.extensions()
+
+
+def __getattr__(name):
+    # IMAGE_EXTENSIONS comes from the library, loaded on first use.
+    if name == "IMAGE_EXTENSIONS":
+        return image_extensions()
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+
+
+def special_file(mode: int) -> str:
+    """Why a file named to be measured that is not regular is not read."""
+    for test, kind in ((stat.S_ISFIFO, "a FIFO"), (stat.S_ISCHR, "a character device"),
+                       (stat.S_ISBLK, "a block device"), (stat.S_ISSOCK, "a socket")):
+        if test(mode):
+            return kind + ", not an image file"
+    return "not a regular file"
+
 
 PathLike = Union[str, os.PathLike]
 
 
+class SkipCounts(dict):
+    """Files left out while walking folders, by reason, as the tool counts
+    them for its "N files skipped in folders: ..." line."""
+
+    def skip(self, reason: str) -> None:
+        self[reason] = self.get(reason, 0) + 1
+
+    @property
+    def total(self) -> int:
+        return sum(self.values())
+
+    def line(self) -> str:
+        """The tool's summary of the skipped files."""
+        n = self.total
+        head = f"{n} {'file' if n == 1 else 'files'} skipped in folders:"
+        ordered = sorted(self.items(), key=lambda kv: kv[0].encode("utf-8", "surrogateescape"))
+        return head + " " + ", ".join(f"{count} {reason}" for reason, count in ordered)
+
+
 def expand_inputs(
-    paths: Iterable[PathLike], recursive: bool = False, follow_links: bool = False
+    paths: Iterable[PathLike], recursive: bool = False, follow_links: bool = False,
+    skipped: Optional[SkipCounts] = None,
 ) -> List[Tuple[str, str]]:
     """Files and folders as the tool expands them: (path, error) pairs in
     order, error '' for a file to read. A folder gives its regular files with
-    an image extension sorted by name, then (with ``recursive``) its
-    sub-folders, each sorted; links to folders met while walking are followed
-    only with ``follow_links`` (as ``-L``), and each folder is visited once.
-    A special file named in ``paths`` (a FIFO, say) is an error, never opened."""
+    an image extension (:func:`image_extensions`) sorted by name, then (with
+    ``recursive``) its sub-folders, each sorted; links to folders met while
+    walking are followed only with ``follow_links`` (as ``-L``), and each
+    folder is visited once. A special file named in ``paths`` (a FIFO, say)
+    is an error, never opened. ``skipped`` counts what the walk left out."""
     if isinstance(paths, (str, bytes, os.PathLike)):
         raise TypeError("paths must be a list of paths, not a single path")
+    if skipped is None:
+        skipped = SkipCounts()
+    extensions = frozenset(image_extensions())
     out: List[Tuple[str, str]] = []
     for p in paths:
         path = os.fspath(p)
@@ -53,7 +86,7 @@ def expand_inputs(
             out.append((path, "no such file or folder"))
             continue
         if stat.S_ISDIR(info.st_mode):
-            _walk(path, recursive, follow_links, set(), out)
+            _walk(path, recursive, follow_links, extensions, set(), skipped, out)
         else:
             out.append((path, _file_error(info)))
     return out
@@ -74,12 +107,18 @@ def file_error(path: str) -> str:
     return _file_error(info)
 
 
-def _walk(folder: str, recursive: bool, follow_links: bool, visited: set, out) -> None:
+def _kind(mode: int) -> str:
+    return special_file(mode).replace(", not an image file", "")
+
+
+def _walk(folder: str, recursive: bool, follow_links: bool, extensions, visited: set,
+          skipped: SkipCounts, out) -> None:
     try:
         info = os.stat(folder)
         key = (info.st_dev, info.st_ino)
         if key in visited:
-            return  # a loop through links
+            skipped.skip("folder already visited (a link loop)")
+            return
         visited.add(key)
     except OSError:
         pass
@@ -91,12 +130,23 @@ def _walk(folder: str, recursive: bool, follow_links: bool, visited: set, out) -
                 try:
                     target = os.stat(full)  # follows links
                 except OSError:
-                    continue  # a broken link
-                if stat.S_ISDIR(target.st_mode):
-                    if recursive and (follow_links or not entry.is_symlink()):
+                    target = None
+                if target is not None and stat.S_ISDIR(target.st_mode):
+                    if not recursive:
+                        skipped.skip("folder (use -r)")
+                    elif entry.is_symlink() and not follow_links:
+                        skipped.skip("link to a folder (use --follow-links)")
+                    else:
                         folders.append(full)
-                elif (os.path.splitext(entry.name)[1].lower() in IMAGE_EXTENSIONS
-                      and stat.S_ISREG(target.st_mode)):
+                    continue
+                ext = os.path.splitext(entry.name)[1].lower()
+                if ext not in extensions:
+                    skipped.skip(f"extension {ext} not read" if ext else "no extension")
+                elif target is None:
+                    skipped.skip("broken link")
+                elif not stat.S_ISREG(target.st_mode):
+                    skipped.skip(_kind(target.st_mode))
+                else:
                     files.append(full)
     except OSError as e:
         out.append((folder, e.strerror or str(e)))
@@ -105,7 +155,18 @@ def _walk(folder: str, recursive: bool, follow_links: bool, visited: set, out) -
     for f in sorted(files, key=os.fsencode):
         out.append((f, ""))
     for d in sorted(folders, key=os.fsencode):
-        _walk(d, recursive, follow_links, visited, out)
+        _walk(d, recursive, follow_links, extensions, visited, skipped, out)
+
+
+def _settings(threshold, rows, max_pixels):
+    if threshold is not None:
+        threshold = check_threshold(threshold)
+    return _io.limits(max_pixels), _io.options(threshold, check_rows(rows) == TOP_DOWN)
+
+
+def _name(path) -> str:
+    name = os.fspath(path)
+    return os.fsdecode(name) if isinstance(name, bytes) else name
 
 
 def measure_file(
@@ -114,35 +175,31 @@ def measure_file(
     rows: str = BOTTOM_UP,
     max_pixels: int = DEFAULT_MAX_PIXELS,
 ) -> List[Measurement]:
-    """Reads and measures one file: one row per picture (a multi-page TIFF
-    gives ``file``, ``file[2]``, ...; a transaction ``file#IDC`` for each
-    finger image, with its ``finger_position``, as the tool names them).
-    What cannot be read gives a row with status ``error`` and the reason
-    instead of an exception."""
-    name = os.fsdecode(os.fspath(path))
-    out: List[Measurement] = []
-    try:
-        data = read_file_bytes(path, max_pixels)
-        fmt = sniff_format(data)
-        if fmt == "an2":
-            # The tool lists a transaction's finger images by measuring them:
-            # its rows (a record it could not decode is an error row, and the
-            # records after it are read) are the package's.
-            for part, row in measured_records(path, max_pixels, threshold, rows):
-                out.append(dataclasses.replace(row, file=name + part))
-            return out
-        if fmt == "wsq":
-            image = tool_gray(path, max_pixels)
-            return [dataclasses.replace(measure(image, threshold, rows), file=name)]
-        for part, image in decode_images(data, max_pixels):
-            out.append(dataclasses.replace(measure(image, threshold, rows), file=name + part))
-    except ImageError as e:
-        out.append(error_row(name + e.part, str(e)))
-    except OSError as e:
-        out.append(error_row(name, e.strerror or str(e)))
-    except MemoryError:
-        out.append(error_row(name, "out of memory"))
-    return out
+    """Reads and measures one file in one call of the readers library,
+    outside the GIL: one row per picture (a multi-page TIFF gives ``file``,
+    ``file[2]``, ...; a transaction ``file#IDC`` for each finger image, with
+    its ``finger_position``, as the tool names them). What cannot be read
+    gives a row with status ``error`` and the tool's reason instead of an
+    exception."""
+    lim, opt = _settings(threshold, rows, max_pixels)
+    name = _name(path)
+    return _records.rows([(name, _io.measure_path_raw(_io.encode_path(name), lim, opt))])[0]
+
+
+def measure_bytes(
+    data,
+    name: str = "",
+    threshold: Optional[int] = None,
+    rows: str = BOTTOM_UP,
+    max_pixels: int = DEFAULT_MAX_PIXELS,
+) -> List[Measurement]:
+    """Decodes and measures a file's bytes (``bytes``, ``bytearray``,
+    ``memoryview``, ``mmap``...) as :func:`measure_file` does a file's, the
+    rows named ``name`` and the picture's part."""
+    lim, opt = _settings(threshold, rows, max_pixels)
+    if not isinstance(name, str):
+        raise TypeError(f"name must be a str, not {type(name).__name__}")
+    return _records.rows([(name, _io.measure_bytes_raw(data, lim, opt))])[0]
 
 
 def usable_cores() -> int:
@@ -164,62 +221,59 @@ def measure_files(
     follow_links: bool = False,
 ) -> List[Measurement]:
     """Measures files and folders (expanded as :func:`expand_inputs`) with
-    ``jobs`` threads (default: the cores this process may run on), in input order, with the rows
-    ``zorv measure --format csv`` gives (one per picture). Unreadable files
-    are rows with status ``error``; nothing is raised for them."""
-    if threshold is not None:
-        threshold = check_threshold(threshold)
-    check_rows(rows)
+    ``jobs`` threads (default: the cores this process may run on), in input
+    order, with the rows ``zorv measure --format csv`` gives (one per
+    picture). Unreadable files are rows with status ``error``; nothing is
+    raised for them."""
     if jobs is None:
         jobs = usable_cores()
     if isinstance(jobs, bool) or not isinstance(jobs, int):
         raise TypeError(f"jobs must be an int, not {type(jobs).__name__}")
     if jobs < 1:
         raise ValueError(f"jobs must be at least 1, not {jobs}")
+    lim, opt = _settings(threshold, rows, max_pixels)
     items = expand_inputs(paths, recursive, follow_links)
-    return measure_items(items, jobs, threshold, rows, max_pixels)
-
-
-def measure_items(
-    items: Sequence[Tuple[str, str]],
-    jobs: int = 1,
-    threshold: Optional[int] = None,
-    rows: str = BOTTOM_UP,
-    max_pixels: int = DEFAULT_MAX_PIXELS,
-) -> List[Measurement]:
-    """Rows for (path, error) pairs from :func:`expand_inputs`, in order."""
-    return [m for rows_of_one in measure_item_rows(items, jobs, threshold, rows, max_pixels)
-            for m in rows_of_one]
+    return [m for group in _measure_items(items, jobs, lim, opt) for m in group]
 
 
 def measure_item_rows(items, jobs=1, threshold=None, rows=BOTTOM_UP, max_pixels=DEFAULT_MAX_PIXELS):
-    """The rows of each item, a list per item, in order."""
+    """The rows of each (path, error) pair from :func:`expand_inputs`, a list
+    per pair, in order."""
+    lim, opt = _settings(threshold, rows, max_pixels)
+    return _measure_items(items, jobs, lim, opt)
 
-    def one(item: Tuple[str, str]) -> List[Measurement]:
-        path, error = item
-        if error:
-            return [error_row(path, error)]
-        return measure_file(path, threshold, rows, max_pixels)
 
+def raw_records(items: Sequence[Tuple[str, str]], jobs: int, lim, opt) -> List[Optional[bytes]]:
+    """The raw records of each item (None for an item with an error), with
+    ``jobs`` threads. Each file is one library call that releases the GIL;
+    between calls a thread holds it only to take the next index and keep the
+    result."""
+    names = [None if error else _io.encode_path(path) for path, error in items]
+    results: List[Optional[bytes]] = [None] * len(items)
+    measure = _io.measure_path_raw
     if jobs == 1 or len(items) <= 1:
-        return [one(item) for item in items]
+        for i, name in enumerate(names):
+            if name is not None:
+                results[i] = measure(name, lim, opt)
+        return results
     # Each thread takes the next item from a shared counter (atomic under the
-    # GIL) and stores its rows in place: no queue, no future, no lock, so the
-    # threads meet only at the GIL.
-    results: List[Optional[List[Measurement]]] = [None] * len(items)
+    # GIL) and stores its records in place: no queue, no future, no lock.
     counter = itertools.count()
     failures: List[BaseException] = []
+    n = len(items)
 
     def work() -> None:
         try:
             for i in iter(counter.__next__, None):
-                if i >= len(items) or failures:
+                if i >= n or failures:
                     return
-                results[i] = one(items[i])
+                name = names[i]
+                if name is not None:
+                    results[i] = measure(name, lim, opt)
         except BaseException as e:  # noqa: BLE001 - re-raised in the caller
             failures.append(e)
 
-    threads = [threading.Thread(target=work, daemon=True) for _ in range(min(jobs, len(items)))]
+    threads = [threading.Thread(target=work, daemon=True) for _ in range(min(jobs, n))]
     for t in threads:
         t.start()
     for t in threads:
@@ -227,3 +281,11 @@ def measure_item_rows(items, jobs=1, threshold=None, rows=BOTTOM_UP, max_pixels=
     if failures:
         raise failures[0]
     return results
+
+
+def _measure_items(items, jobs, lim, opt) -> List[List[Measurement]]:
+    raw = raw_records(items, jobs, lim, opt)
+    measured = _records.rows([(path, r) for (path, _), r in zip(items, raw) if r is not None])
+    found = iter(measured)
+    return [[error_row(path, error)] if r is None else next(found)
+            for (path, error), r in zip(items, raw)]

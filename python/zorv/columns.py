@@ -1,8 +1,8 @@
 """The columns of ``zorv measure --format csv`` and their exact CSV bytes.
 
-Pure Python: nothing here calls numpy or the C library, so tools that only
-read or write result tables need no library (the package itself imports
-numpy).
+Reading a table (:func:`read_csv`) is pure Python and needs no C library;
+writing one (:func:`write_csv`) takes its bytes from the readers library,
+the code the tool writes them with.
 """
 
 from __future__ import annotations
@@ -30,8 +30,26 @@ COLUMNS = (
     "reason",
 )
 
+#: The ring figures ``zorv measure --details`` adds after ``status``, in order:
+#: the low ring, trough and peak sums and the peak radius, the ring status
+#: (scored, no_dip, no_peak), the ring samples of radii 1..45 that read 255
+#: (of 16,200), 1 when the strongest low ring is 360 x 255, and the
+#: power-of-two crop that ``Zorv4`` scores.
+DETAIL_COLUMNS = (
+    "low_max",
+    "trough",
+    "peak_sum",
+    "peak_radius",
+    "ring_status",
+    "saturated_samples",
+    "low_saturated",
+    "crop_width",
+    "crop_height",
+)
+
 #: Columns that hold an int, or None where the tool writes an empty cell.
-INT_COLUMNS = tuple(c for c in COLUMNS if c not in ("file", "status", "reason"))
+INT_COLUMNS = tuple(c for c in COLUMNS if c not in ("file", "status", "reason")) + tuple(
+    c for c in DETAIL_COLUMNS if c != "ring_status")
 
 #: Values of the ``status`` column.
 STATUS_OK = "ok"
@@ -72,7 +90,8 @@ class Measurement:
         return {name: getattr(self, name) for name in COLUMNS}
 
     def cells(self) -> List[str]:
-        """The row's CSV cells as text: numbers in decimal, None as ''."""
+        """The row's cells as text: numbers in decimal, None as '' (for
+        display; :func:`write_csv` gives the tool's bytes)."""
         return [_cell(getattr(self, name)) for name in COLUMNS]
 
 
@@ -81,14 +100,13 @@ def error_row(file: str, reason: str) -> Measurement:
     return Measurement(file=file, status=STATUS_ERROR, reason=reason)
 
 
-def printable(text: str) -> str:
+def printable(text: str, controls: bool = False) -> str:
     """Text as the tool writes it: bytes that are not UTF-8 (a file name's,
-    held by Python as surrogate escapes) as \\xNN."""
-    try:
-        raw = text.encode("utf-8", "surrogateescape")
-    except UnicodeEncodeError:
-        return text.encode("utf-8", "backslashreplace").decode("utf-8")
-    return raw.decode("utf-8", "backslashreplace")
+    held by Python as surrogate escapes) as \\xNN, with ``controls`` control
+    characters too (formatted by the readers library, so this loads it)."""
+    from . import _io
+
+    return _io.printable(text, controls)
 
 
 def _cell(value) -> str:
@@ -97,37 +115,19 @@ def _cell(value) -> str:
     return printable(value) if isinstance(value, str) else str(value)
 
 
-def csv_field(text: str) -> str:
-    """RFC 4180 quoting as the tool does it: only when needed."""
-    if any(c in text for c in ',"\r\n'):
-        return '"' + text.replace('"', '""') + '"'
-    return text
-
-
-def csv_line(cells: Iterable[str]) -> str:
-    """One CSV record with the tool's CRLF ending."""
-    return ",".join(csv_field(c) for c in cells) + "\r\n"
-
-
-def csv_header() -> str:
-    return csv_line(COLUMNS)
-
-
 def write_csv(rows: Iterable[Union[Measurement, dict]], out: IO[str]) -> None:
     """Writes a header and the rows with the same bytes as ``zorv measure
-    --format csv`` (open ``out`` with ``newline=''``)."""
-    out.write(csv_header())
-    for row in rows:
-        if isinstance(row, Measurement):
-            out.write(csv_line(row.cells()))
-        else:
-            out.write(csv_line(_cell(row.get(name)) for name in COLUMNS))
+    --format csv`` (open ``out`` with ``newline=''``): the text is the
+    readers library's, so this loads it."""
+    out.write(to_csv_text(rows))
 
 
 def to_csv_text(rows: Iterable[Union[Measurement, dict]]) -> str:
-    buf = io.StringIO(newline="")
-    write_csv(rows, buf)
-    return buf.getvalue()
+    """The CSV of ``zorv measure --format csv`` for the rows, as one string
+    (formatted by the readers library)."""
+    from . import _records
+
+    return _records.csv_text(rows)
 
 
 def parse_row(record: dict) -> dict:
@@ -144,8 +144,8 @@ def parse_row(record: dict) -> dict:
 
 def read_csv(source: Union[str, os.PathLike, IO[str]]) -> List[dict]:
     """Reads a CSV written by the tool or by this package into typed dicts
-    (see :func:`parse_row`). Columns the file has beyond :data:`COLUMNS`
-    (such as the tool's ``--details``) are kept as text."""
+    (see :func:`parse_row`); the ``--details`` columns (:data:`DETAIL_COLUMNS`)
+    are typed too, other columns beyond :data:`COLUMNS` kept as text."""
     if isinstance(source, (str, os.PathLike)):
         with open(source, newline="", encoding="utf-8") as f:
             return list(_records(f))

@@ -16,9 +16,10 @@ import os
 import stat
 from typing import Optional, Tuple
 
-from ._buffer import BOTTOM_UP, PixelBuffer, check_threshold
+from . import _io, _records
+from ._buffer import BOTTOM_UP, TOP_DOWN, PixelBuffer, check_threshold
 from ._library import load_library, short_calls
-from .columns import STATUS_NO_DARK_PIXEL, STATUS_OK, Measurement
+from .columns import Measurement
 
 
 def _buffer(image, rows: str) -> PixelBuffer:
@@ -90,34 +91,16 @@ def ring_score(image, rows: str = BOTTOM_UP) -> int:
 
 def measure(image, threshold: Optional[int] = None, rows: str = BOTTOM_UP) -> Measurement:
     """All measures of one image, as one row of ``zorv measure --format csv``
-    (``file`` is ''). ``threshold`` (0..255) replaces ``PreZorv``'s value for
-    coverage, offset and statistics, as ``--threshold``. Status is ``ok``, or
+    (``file`` is ''), in one call of the readers library that releases the
+    GIL. ``threshold`` (0..255) replaces ``PreZorv``'s value for coverage,
+    offset and statistics, as ``--threshold``. Status is ``ok``, or
     ``no_dark_pixel`` when no pixel is at or below the threshold (offset,
     mean and variance are then None)."""
     buf = _buffer(image, rows)
-    lib = load_library()
-    a, w, h = buf.address, buf.width, buf.height
-    t = lib.PreZorv(a, w, h) if threshold is None else check_threshold(threshold)
-    short = short_calls(w * h)
-    cov = short.Zorv1(a, w, h, t)
-    x, y, m, v = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
-    has_offset = short.Zorv2(a, ctypes.byref(x), ctypes.byref(y), w, h, t) == 1
-    has_stats = short.Zorv3(a, ctypes.byref(m), ctypes.byref(v), w, h, t) == 1
-    score = lib.Zorv4(a, w, h)
-    ok = has_offset and has_stats
-    return Measurement(
-        width=w,
-        height=h,
-        threshold=t,
-        coverage=cov,
-        offset_x=x.value if has_offset else None,
-        offset_y=y.value if has_offset else None,
-        mean=m.value if has_stats else None,
-        variance=v.value if has_stats else None,
-        ring_score=score,
-        status=STATUS_OK if ok else STATUS_NO_DARK_PIXEL,
-        reason="" if ok else f"no pixel at or below threshold {t}",
-    )
+    if threshold is not None:
+        threshold = check_threshold(threshold)
+    opt = _io.options(threshold, buf.rows == TOP_DOWN)
+    return _records.one(_io.measure_buffer(buf.address, buf.width, buf.height, opt))
 
 
 def save_bitmap(image, path, flip: bool = False) -> None:

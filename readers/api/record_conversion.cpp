@@ -1,4 +1,5 @@
 #include "api/record_conversion.h"
+#include "measure/library_internals.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +65,10 @@ void ToRecord(const Measurement& m, zorv_io_record& r) {
     r.ring_status = a.status == zorv::RingStatus::kScored  ? ZORV_IO_RING_SCORED
                     : a.status == zorv::RingStatus::kNoDip ? ZORV_IO_RING_NO_DIP
                                                            : ZORV_IO_RING_NO_PEAK;
+    r.saturated_samples = m.saturatedSamples;
+    r.low_saturated = LowRingSaturated(m) ? 1 : 0;
+    r.crop_width = CropSide(m.width);
+    r.crop_height = CropSide(m.height);
   }
   r.finger_position = m.fingerPosition >= 0 ? m.fingerPosition : -1;
   CopyText(m.file, r.part, sizeof r.part);
@@ -120,6 +125,8 @@ bool FromRecord(const zorv_io_record& r, const std::string& name, Measurement& m
                                                       : zorv::RingStatus::kNoPeak;
     a.result = r.ring_score;
     a.score = a.status == zorv::RingStatus::kScored ? r.ring_score : 0;
+    // low_saturated and the crop follow from low_max and the size.
+    m.saturatedSamples = r.saturated_samples;
   }
   return true;
 }

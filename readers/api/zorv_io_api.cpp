@@ -16,6 +16,7 @@
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
 #include "rows/record_rows.h"
+#include "rows/text_escape.h"
 #include "zorv.h"
 #include "zorv_io.h"
 
@@ -419,6 +420,16 @@ long ZORV_IO_CALL zorv_io_csv_header(int details, char* out, size_t size) {
   if (!out && size > 0) return ZORV_IO_E_ARGUMENT;
   try {
     return CopyOut(CsvHeader(details != 0), out, size);
+  } catch (...) {
+    return ZORV_IO_E_NO_MEMORY;
+  }
+}
+
+long ZORV_IO_CALL zorv_io_printable(const char* text, size_t size_in, int controls, char* out,
+                                    size_t size) {
+  if ((!text && size_in > 0) || (!out && size > 0)) return ZORV_IO_E_ARGUMENT;
+  try {
+    return CopyOut(Printable(std::string(text ? text : "", size_in), controls != 0), out, size);
   } catch (...) {
     return ZORV_IO_E_NO_MEMORY;
   }

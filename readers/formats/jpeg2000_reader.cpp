@@ -177,7 +177,11 @@ OPJ_BOOL SeekProc(OPJ_OFF_T to, void* user) {
 void OnError(const char* message, void* user) {
   auto* error = static_cast<std::string*>(user);
   if (!error->empty()) return;
-  *error = message;
+  // Nothing may be thrown through OpenJPEG, which would skip its clean-up.
+  try {
+    *error = message;
+  } catch (...) {
+  }
   while (!error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
 }
 void OnQuiet(const char*, void*) {}

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #if defined(ZORV_TOOL_HAVE_JPEG)
 // jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
 #include <jpeglib.h>
 #endif
 
@@ -49,6 +51,7 @@ struct JpegJob {
   JDIMENSION width;
   JDIMENSION height;
   int channels;
+  bool noMemory;  // thrown as std::bad_alloc once libjpeg is done
 };
 
 JpegJob* JobOf(j_common_ptr cinfo) {
@@ -60,6 +63,7 @@ JpegJob* JobOf(j_common_ptr cinfo) {
   char message[JMSG_LENGTH_MAX];
   cinfo->err->format_message(cinfo, message);
   std::snprintf(job->error, sizeof job->error, "%s", message);
+  if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY) job->noMemory = true;
   std::longjmp(job->jump, 1);
 }
 
@@ -121,7 +125,7 @@ int Decode(JpegJob* job, jpeg_decompress_struct* cinfo) {
   try {
     job->pixels->resize(rowBytes * cinfo->output_height);
   } catch (...) {
-    std::snprintf(job->error, sizeof job->error, "out of memory");
+    job->noMemory = true;
     return 1;
   }
   while (cinfo->output_scanline < cinfo->output_height) {
@@ -159,12 +163,14 @@ DecodeStatus DecodeJpeg(const std::uint8_t* bytes, std::size_t size, const ReadL
   job.progress.progress_monitor = OnProgress;
   if (setjmp(job.jump)) {  // jpeg_create_decompress fails only without memory
     jpeg_destroy_decompress(&cinfo);
-    return DecodeStatus::Fail(std::string("JPEG: ") + job.error);
+    throw std::bad_alloc();
   }
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &job.progress;
   const int failed = Decode(&job, &cinfo);
   jpeg_destroy_decompress(&cinfo);
+  // Out of memory is the caller's failure, not a fault of the file.
+  if (failed && job.noMemory) throw std::bad_alloc();
   if (failed) return DecodeStatus::Fail(std::string("JPEG: ") + job.error);
 
   out = MakePicture(static_cast<int>(job.width), static_cast<int>(job.height), 0);

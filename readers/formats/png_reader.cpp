@@ -12,7 +12,9 @@
 #include <cctype>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,19 @@ struct PngJob {
   char error[200];
   Picture* out;
   std::vector<std::uint8_t>* rows;  // one row, or the whole image when interlaced
+  bool noMemory;                    // thrown as std::bad_alloc once libpng is done
 };
+
+// libpng's and zlib's memory, so that running out of it is told apart from
+// a fault of the file (libpng's own texts for it vary).
+png_voidp PngMalloc(png_structp png, png_alloc_size_t n) {
+  void* p = std::malloc(n);
+  if (!p) static_cast<PngJob*>(png_get_mem_ptr(png))->noMemory = true;
+  return p;
+}
+void PngFree(png_structp, png_voidp p) {
+  std::free(p);
+}
 
 void OnError(png_structp png, png_const_charp message) {
   auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
@@ -86,7 +100,7 @@ bool Allocate(PngJob* job, png_uint_32 width, png_uint_32 height, std::size_t ro
     job->rows->resize(rowBytes * bufferRows);
     *job->out = MakePicture(static_cast<int>(width), static_cast<int>(height), 0);
   } catch (...) {
-    std::snprintf(job->error, sizeof job->error, "out of memory");
+    job->noMemory = true;
     return false;
   }
   return true;
@@ -214,17 +228,20 @@ DecodeStatus DecodePng(const std::uint8_t* bytes, std::size_t size, const ReadLi
   if (!lengths.ok) return lengths;
   std::vector<std::uint8_t> rows;
   Picture picture;
-  PngJob job{bytes, size, 0, &limits, {0}, &picture, &rows};
+  PngJob job{bytes, size, 0, &limits, {0}, &picture, &rows, false};
 
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
-  if (!png) return DecodeStatus::Fail("out of memory");
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning, &job,
+                                             PngMalloc, PngFree);
+  if (!png) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return DecodeStatus::Fail("out of memory");
+    throw std::bad_alloc();
   }
   const int failed = Decode(&job, png, info);
   png_destroy_read_struct(&png, &info, nullptr);
+  // Out of memory is the caller's failure, not a fault of the file.
+  if (failed && job.noMemory) throw std::bad_alloc();
   if (failed) {
     out.width = picture.width;
     out.height = picture.height;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,11 @@ int OnError(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
   if (s->error.empty()) {
     char text[200];
     std::vsnprintf(text, sizeof text, fmt, ap);
-    s->error = OneLine(text);  // libtiff's texts may hold newlines
+    // Nothing may be thrown through libtiff, which would skip its clean-up.
+    try {
+      s->error = OneLine(text);  // libtiff's texts may hold newlines
+    } catch (...) {
+    }
   }
   return 1;  // handled: nothing reaches stderr
 }
@@ -344,7 +349,7 @@ DecodeStatus ReadPages(const std::uint8_t* bytes, std::size_t size, const ReadLi
                        std::size_t maxPages, const ImageSink& sink) {
   Source src{bytes, size, 0, {}};
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-  if (!opts) return DecodeStatus::Fail("out of memory");
+  if (!opts) throw std::bad_alloc();
   TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, &src);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, &src);
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts, 256 << 20);
@@ -363,7 +368,13 @@ DecodeStatus ReadPages(const std::uint8_t* bytes, std::size_t size, const ReadLi
       return read;
     }
     sink(page == 1 ? std::string() : "[" + std::to_string(page) + "]", picture);
-    if (page == maxPages || !TIFFReadDirectory(tif.get())) break;
+    if (page == maxPages || TIFFLastDirectory(tif.get())) break;
+    // A page that follows and cannot be read is a failure, not the end.
+    if (!TIFFReadDirectory(tif.get())) {
+      DecodeStatus next = Fail(src, "cannot read the directory");
+      next.error = "page " + std::to_string(page + 1) + ": " + next.error;
+      return next;
+    }
   }
   return DecodeStatus::Ok();
 }

@@ -9,6 +9,11 @@
 
 namespace zorv_tool {
 
+int CropSide(int side) {
+  int log2 = 0;
+  return zorv::PowerOfTwoFloor(side, log2);
+}
+
 Spectrum SpectrumOf(const std::uint8_t* data, int width, int height) {
   Spectrum s;
   s.pw = width;
@@ -26,8 +31,20 @@ zorv::RingAnalysis AnalyseRings(const Spectrum& spectrum) {
   return zorv::AnalyseRings(spectrum.bytes.data(), spectrum.pw, spectrum.ph);
 }
 
+int OtsuThresholdOf(const std::uint8_t* data, int width, int height) {
+  return zorv::OtsuThreshold(zorv::GrayImage{data, width, height});
+}
+
 zorv::RingAnalysis Zorv4Analysis(const std::uint8_t* data, int width, int height) {
   return zorv::Zorv4Rings(data, width, height);
+}
+
+zorv::RingFigures Zorv4Figures(const std::uint8_t* data, int width, int height) {
+  return zorv::Zorv4RingFigures(data, width, height);
+}
+
+int SaturatedRingSamples(const Spectrum& spectrum) {
+  return zorv::SaturatedRingSamples(spectrum.bytes.data(), spectrum.pw, spectrum.ph);
 }
 
 std::size_t Zorv4PeakBytes(int width, int height) {

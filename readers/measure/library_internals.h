@@ -14,6 +14,10 @@
 
 namespace zorv_tool {
 
+// The side of the crop Zorv4 scores for a side of the image: the largest
+// power of two not above it (1 below 2).
+int CropSide(int side);
+
 // The centred magnitude spectrum of an image buffer: pw x ph, stored rows of
 // ZorvRowStride(pw) bytes.
 struct Spectrum {
@@ -31,6 +35,16 @@ zorv::RingAnalysis AnalyseRings(const Spectrum& spectrum);
 // AnalyseRings(SpectrumOf(...)) in a fraction of the memory. May throw
 // std::bad_alloc.
 zorv::RingAnalysis Zorv4Analysis(const std::uint8_t* data, int width, int height);
+
+// Zorv4Analysis with the ring samples that read 255 on the same spectrum.
+zorv::RingFigures Zorv4Figures(const std::uint8_t* data, int width, int height);
+
+// The ring samples of radii 1..45 that read 255 on a spectrum.
+int SaturatedRingSamples(const Spectrum& spectrum);
+
+// PreZorv's threshold of an image buffer, with a failed allocation thrown
+// (std::bad_alloc) where the export would return 0.
+int OtsuThresholdOf(const std::uint8_t* data, int width, int height);
 
 // Heap bytes that Zorv4 (and Zorv4Analysis) takes at its peak for an image.
 std::size_t Zorv4PeakBytes(int width, int height);

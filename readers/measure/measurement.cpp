@@ -53,18 +53,22 @@ Measurement MeasurePixels(const std::uint8_t* data, int w, int h, const MeasureO
   Measurement m;
   m.width = w;
   m.height = h;
-  m.threshold = options.threshold >= 0 ? options.threshold : PreZorv(data, w, h);
+  // Not PreZorv and Zorv4: they answer a failed allocation with 0, which is
+  // also a result; here it is thrown, and the caller reports no memory.
+  m.threshold = options.threshold >= 0 ? options.threshold : OtsuThresholdOf(data, w, h);
   m.coverage = Zorv1(data, w, h, m.threshold);
   m.hasOffset = Zorv2(data, &m.offsetX, &m.offsetY, w, h, m.threshold) == 1;
   m.hasStats = Zorv3(data, &m.mean, &m.variance, w, h, m.threshold) == 1;
   if (options.details) {
     // Zorv4 returns the result of this same computation: one spectrum gives
     // the score and its figures.
-    m.rings = Zorv4Analysis(data, w, h);
+    const zorv::RingFigures figures = Zorv4Figures(data, w, h);
+    m.rings = figures.rings;
+    m.saturatedSamples = figures.saturatedSamples;
     m.ringScore = m.rings.result;
     m.hasDetails = true;
   } else {
-    m.ringScore = Zorv4(data, w, h);
+    m.ringScore = Zorv4Analysis(data, w, h).result;
   }
   if (m.hasOffset && m.hasStats) {
     m.status = Status::kOk;

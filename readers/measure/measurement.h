@@ -40,7 +40,13 @@ struct Measurement {
   int ringScore = 0;
   bool hasDetails = false;
   zorv::RingAnalysis rings{};
+  int saturatedSamples = 0;  // ring samples of radii 1..45 that read 255
 };
+
+// With details: every sample of the strongest low ring reads 255.
+inline bool LowRingSaturated(const Measurement& m) {
+  return m.rings.lowMax == zorv::kFullRingSum;
+}
 
 struct MeasureOptions {
   RowOrder order = RowOrder::kBottomUp;

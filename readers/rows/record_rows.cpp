@@ -1,5 +1,6 @@
 #include "rows/record_rows.h"
 
+#include "measure/library_internals.h"
 #include "rows/text_escape.h"
 
 namespace zorv_tool {
@@ -16,7 +17,8 @@ std::vector<std::string> ColumnNames(bool details) {
                                     "coverage", "offset_x",   "offset_y", "mean",
                                     "variance", "ring_score", "status"};
   if (details)
-    for (const char* n : {"low_max", "trough", "peak_sum", "peak_radius", "ring_status"})
+    for (const char* n : {"low_max", "trough", "peak_sum", "peak_radius", "ring_status",
+                          "saturated_samples", "low_saturated", "crop_width", "crop_height"})
       names.emplace_back(n);
   names.emplace_back("finger_position");
   names.emplace_back("reason");
@@ -48,6 +50,10 @@ std::vector<std::string> Cells(const Measurement& m, bool details) {
     c.push_back(Num(d, m.rings.peakSum));
     c.push_back(Num(d, m.rings.peakRadius));
     c.push_back(d ? RingStatusName(m.rings.status) : "");
+    c.push_back(Num(d, m.saturatedSamples));
+    c.push_back(Num(d, LowRingSaturated(m) ? 1 : 0));
+    c.push_back(Num(d, CropSide(m.width)));
+    c.push_back(Num(d, CropSide(m.height)));
   }
   // Known from the record even when its image cannot be decoded.
   c.push_back(Num(m.fingerPosition >= 0, m.fingerPosition));

@@ -2,8 +2,11 @@
 // JSON Lines; the tool's table and the C interface's formatting use these.
 // Columns, in order: file, width, height, threshold, coverage, offset_x,
 // offset_y, mean, variance, ring_score, status; with details also low_max,
-// trough, peak_sum, peak_radius, ring_status; then finger_position (filled
-// for finger images of ANSI/NIST-ITL records only); reason always last.
+// trough, peak_sum, peak_radius, ring_status, saturated_samples (ring samples
+// of radii 1..45 that read 255, of 16,200), low_saturated (1 when the
+// strongest low ring is 360 x 255), crop_width, crop_height (the crop Zorv4
+// scores: ring scores compare within one crop size); then finger_position
+// (filled for finger images of ANSI/NIST-ITL records only); reason always last.
 #ifndef ZORV_READERS_ROWS_RECORD_ROWS_H
 #define ZORV_READERS_ROWS_RECORD_ROWS_H
 

@@ -60,6 +60,22 @@ struct RingAnalysis {
 // Ring scan and rejection tests of Zorv4 on a spectrum of pw x ph.
 RingAnalysis AnalyseRings(const std::uint8_t* spectrum, int pw, int ph);
 
+// A ring whose 360 samples all read 255.
+constexpr int kFullRingSum = 360 * 255;
+
+// Samples of the rings 1..45, the ones the scan reads.
+constexpr int kRingScanSamples = 45 * 360;
+
+// How many of the 16,200 samples of the rings 1..45 read 255 on a spectrum of
+// pw x ph (a sample outside the spectrum reads nothing).
+int SaturatedRingSamples(const std::uint8_t* spectrum, int pw, int ph);
+
+// Zorv4's ring scan and the saturated samples of the same spectrum.
+struct RingFigures {
+  RingAnalysis rings;
+  int saturatedSamples;
+};
+
 }  // namespace zorv
 
 #endif  // ZORV_FREQUENCY_FREQUENCY_H

@@ -16,6 +16,7 @@ namespace zorv {
 
 // Rings 1..45 are scanned; the score may need one more, up to radius 66.
 constexpr int kScannedRings = 45;
+static_assert(kScannedRings * kRingSamples == kRingScanSamples, "the rings the scan reads");
 
 // Angle of sample j (whole degrees) of every ring: j / 180 * pi, divided
 // first, then multiplied, both rounded. The fast path reads the sine and
@@ -77,6 +78,20 @@ inline int RingSum(const std::uint8_t* spectrum, int pw, int ph, int radius, con
     if (p >= 0) sum += spectrum[RingSampleOffset(p, pw)];
   }
   return sum;
+}
+
+// Samples of the rings 1..45 (of kScannedRings * kRingSamples) that read
+// 255, the spectrum's ceiling: where most do, clipping makes the rings alike
+// and the scan cannot tell them apart. Same positions as RingSum.
+inline int SaturatedRingSamples(const std::uint8_t* spectrum, int pw, int ph, const double* sines,
+                                const double* cosines) {
+  int count = 0;
+  for (int r = 1; r <= kScannedRings; ++r)
+    for (int j = 0; j < kRingSamples; ++j) {
+      const std::int64_t p = RingSamplePosition(pw, ph, r, sines[j], cosines[j]);
+      if (p >= 0 && spectrum[RingSampleOffset(p, pw)] == 255) ++count;
+    }
+  return count;
 }
 
 // Low band, trough, outer peak, the two rejection tests and the score, from

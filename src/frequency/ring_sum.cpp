@@ -12,4 +12,10 @@ int RingSum(const std::uint8_t* spectrum, int pw, int ph, int radius) {
   return RingSum(spectrum, pw, ph, radius, table.sine, table.cosine);
 }
 
+int SaturatedRingSamples(const std::uint8_t* spectrum, int pw, int ph) {
+  RingTable table;
+  FillRingTable(table);
+  return SaturatedRingSamples(spectrum, pw, ph, table.sine, table.cosine);
+}
+
 }  // namespace zorv

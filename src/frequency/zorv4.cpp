@@ -4,14 +4,21 @@
 #include <memory>
 
 #include "frequency/fast/fast_path.h"
+#include "frequency/fast/ring_angle_table.h"
 #include "frequency/frequency.h"
+#include "frequency/ring_rules.h"
 #include "surface/call_guard.h"
 #include "surface/gray_image.h"
 #include "zorv.h"
 
 namespace zorv {
 
-RingAnalysis Zorv4Rings(const std::uint8_t* data, int width, int height) {
+namespace {
+
+// Calls scan(spectrum, pw, ph) on the bytes of the crop's spectrum that the
+// rings read.
+template <class Scan>
+auto WithRingSpectrum(const std::uint8_t* data, int width, int height, Scan scan) {
   // Only the bytes MagnitudeSpectrum writes, left uninitialised: the rings
   // read only bytes the spectrum wrote.
   int kw = 0, kh = 0;
@@ -23,7 +30,22 @@ RingAnalysis Zorv4Rings(const std::uint8_t* data, int width, int height) {
   // the rings read, and AnalyseRings' result (fast_path_test holds both to
   // the literal functions).
   SpectrumForRings(data, spectrum.get(), pw, ph);
-  return FastAnalyseRings(spectrum.get(), pw, ph);
+  return scan(spectrum.get(), pw, ph);
+}
+
+}  // namespace
+
+RingAnalysis Zorv4Rings(const std::uint8_t* data, int width, int height) {
+  return WithRingSpectrum(data, width, height, [](const std::uint8_t* s, int pw, int ph) {
+    return FastAnalyseRings(s, pw, ph);
+  });
+}
+
+RingFigures Zorv4RingFigures(const std::uint8_t* data, int width, int height) {
+  return WithRingSpectrum(data, width, height, [](const std::uint8_t* s, int pw, int ph) {
+    return RingFigures{FastAnalyseRings(s, pw, ph),
+                       SaturatedRingSamples(s, pw, ph, kRingSines, kRingCosines)};
+  });
 }
 
 }  // namespace zorv

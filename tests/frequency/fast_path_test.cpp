@@ -242,6 +242,20 @@ TEST(FastZorv4, ExportEqualsLiteralComposition) {
   }
 }
 
+// The details' saturated samples come from the window the fast path writes;
+// they must be those of the whole literal spectrum.
+TEST(FastZorv4, RingFiguresEqualLiteral) {
+  int saturatedSomewhere = 0;
+  for (const NamedImage& n : TheCorpus()) {
+    const zorv::RingFigures f = zorv::Zorv4RingFigures(n.img.data(), n.img.width, n.img.height);
+    EXPECT_TRUE(SameAnalysis(f.rings, n.rings)) << n.name;
+    const int literal = zorv::SaturatedRingSamples(n.literal.data(), n.pw, n.ph);
+    EXPECT_EQ(f.saturatedSamples, literal) << n.name;
+    saturatedSomewhere += literal > 0;
+  }
+  EXPECT_GT(saturatedSomewhere, 0);  // the corpus reaches the ceiling somewhere
+}
+
 // Stage s of a transform of n reads entry k * 2^s of its own table; the fast
 // path reads entry k * 2^s * m of the table for n * m. The angles agree only
 // because m is a power of two; every entry must be the identical double.

@@ -91,17 +91,23 @@ def test_wrong_arguments_raise(call, error, words, tmp_path, monkeypatch):
     assert not (tmp_path / "x.bmp").exists()
 
 
-def test_missing_library_is_an_import_error_naming_what_was_tried(tmp_path):
+@pytest.mark.parametrize("variable,call", [
+    ("ZORV_LIBRARY", "zorv.threshold(numpy.zeros((2, 2), numpy.uint8))"),
+    ("ZORV_IO_LIBRARY", "zorv.measure_file('x.pgm')"),
+])
+def test_missing_library_is_an_import_error_naming_what_was_tried(tmp_path, variable, call):
+    (tmp_path / "t.csv").write_text("file,width,status\r\na.pgm,3,ok\r\n")
     script = (
         "import numpy, zorv\n"
-        "zorv.columns.to_csv_text([])\n"  # CSV work needs no library
+        "assert zorv.columns.read_csv('t.csv')[0]['width'] == 3\n"  # reading needs no library
         "try:\n"
-        "    zorv.measure(numpy.zeros((2, 2), numpy.uint8))\n"
+        f"    {call}\n"
         "except ImportError as e:\n"
         "    assert isinstance(e, zorv.LibraryNotFoundError)\n"
         "    print(e)\n"
     )
-    env = dict(os.environ, ZORV_LIBRARY=str(tmp_path / "libzorv-missing.so"))
-    done = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True)
+    env = dict(os.environ, **{variable: str(tmp_path / "libmissing.so")})
+    done = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True,
+                          cwd=tmp_path)
     assert done.returncode == 0, done.stderr
-    assert "ZORV_LIBRARY" in done.stdout and "libzorv-missing.so" in done.stdout
+    assert variable in done.stdout and "libmissing.so" in done.stdout

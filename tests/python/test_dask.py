@@ -164,3 +164,55 @@ def test_command_usage_errors():
         done = _run_cli(args)
         assert done.returncode == 2, args
         assert "usage" in done.stderr
+
+
+def test_terminal_run_shows_progress_summary_and_stops_on_ctrl_c(conformance, tmp_path):
+    """On a terminal: Dask's progress bar and the tool's closing line, the
+    skipped files counted; Ctrl-C while measuring is one line and status 130."""
+    import pty
+
+    folder, names = conformance
+    tree = tmp_path / "tree"
+    tree.mkdir()
+    for i in range(4000):
+        os.symlink(folder / names[i % len(names)], tree / f"{i:05d}.pgm")
+    (tree / "notes.txt").write_text("x")
+
+    def run(interrupt_after):
+        primary, secondary = pty.openpty()
+        proc = subprocess.Popen(
+            [sys.executable, "-m", "zorv.dask", str(tree), "-o", str(tmp_path / "o.csv"),
+             "--workers", "2", "--partition-size", "8"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=secondary,
+            start_new_session=True)
+        os.close(secondary)
+        if interrupt_after is not None:
+            # Once the bar runs, the cluster is up and measuring.
+            seen = b""
+            while b"Completed" not in seen:
+                seen += os.read(primary, 4096)
+            time.sleep(interrupt_after)
+            os.killpg(proc.pid, signal.SIGINT)
+        else:
+            seen = b""
+        while True:
+            try:
+                chunk = os.read(primary, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        return proc.wait(timeout=120), seen.decode(errors="replace")
+
+    code, text = run(None)
+    assert code == 0, text
+    assert "% Completed" in text
+    assert "zorv: 1 file skipped in folders: 1 extension .txt not read" in text
+    assert "zorv: 4000 images measured, 0 errors, 1 skipped, " in text
+    code, text = run(0.05)
+    assert code == 130, text
+    lines = [line for line in text.replace("\r", "\n").splitlines()
+             if line.strip() and "Completed" not in line and "\x1b[2K" != line.strip()]
+    assert lines[-1].strip().endswith("zorv: interrupted"), text
+    assert "Traceback" not in text and len(lines) <= 2, text

@@ -52,17 +52,22 @@ def test_installed_package_loads_the_installed_library(build_dir, tmp_path):
         "img = numpy.full((5, 6), 200, numpy.uint8); img[1:3, 1:4] = 20\n"
         "print(zorv.measure(img).status)\n"
         "print(zorv.find_tool())\n"
+        "print(zorv._io.library()._name if 'zorv_io' in zorv._build.LIBRARY_FILES else '-')\n"
+        "print(zorv.__version__)\n"
     )
     env = {k: v for k, v in os.environ.items()
-           if k not in ("ZORV_LIBRARY", "ZORV_TOOL", "PYTHONPATH")}
+           if k not in ("ZORV_LIBRARY", "ZORV_IO_LIBRARY", "ZORV_TOOL", "PYTHONPATH")}
     env["PATH"] = "/usr/bin:/bin"  # no other zorv to find
     env["PYTHONPATH"] = str(site)
     env["PYTHONDONTWRITEBYTECODE"] = "1"
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
                           env=env, cwd=tmp_path)
     assert done.returncode == 0, done.stderr
-    package, library, status, tool = done.stdout.split()
+    package, library, status, tool, io_library, version = done.stdout.split()
     assert package.startswith(str(moved)) and library.startswith(str(moved))
     assert os.path.basename(library) == "libzorv.so.3"
     assert status == "ok"
     assert tool == str(moved / "bin" / "zorv")
+    assert version == _cache(build_dir, "CMAKE_PROJECT_VERSION")
+    if io_library != "-":
+        assert io_library.startswith(str(moved)) and "zorv_io" in os.path.basename(io_library)

@@ -1,7 +1,7 @@
-"""WSQ files and ANSI/NIST-ITL transactions are decoded by the zorv tool for
-the package: the rows equal `zorv measure --format csv` (names, finger
-positions and the tool's error rows included), the pictures are the tool's
-`zorv gray` pixels, and without the tool every row says what was tried."""
+"""WSQ files and ANSI/NIST-ITL transactions through the readers library: the
+rows equal `zorv measure --format csv` (names, finger positions and the
+tool's error rows included), the pictures are the tool's `zorv gray`
+pixels, and no tool or subprocess is involved."""
 
 import shutil
 import subprocess
@@ -77,27 +77,20 @@ def test_the_tools_reason_is_the_rows(tool, tool_formats, tmp_path):
     assert ours.reason == theirs["reason"] and ours.reason
 
 
-@pytest.mark.parametrize("setting,tried", [
-    ("missing", "ZORV_TOOL={folder}/none (not an executable file)"),
-    ("unset", "ZORV_TOOL (not set), zorv on PATH (not found)"),
-])
-def test_without_the_tool_rows_say_what_was_tried(tool_formats, tmp_path, monkeypatch,
-                                                  setting, tried):
-    if setting == "missing":
-        monkeypatch.setenv("ZORV_TOOL", str(tmp_path / "none"))
-    else:
-        monkeypatch.delenv("ZORV_TOOL")
-        monkeypatch.setenv("PATH", str(tmp_path))
-    rows = zorv.measure_files([tool_formats])
-    assert [m.file for m in rows] == [str(tool_formats / "print.wsq"),
-                                      str(tool_formats / "prints.an2")]
-    for m in rows:
-        assert m.status == "error"
-        assert tried.format(folder=tmp_path) in m.reason
-        assert m.reason.endswith("set ZORV_TOOL to the path of the zorv executable")
-        assert "\n" not in m.reason
-    with pytest.raises(zorv.ToolNotFoundError, match="ZORV_TOOL"):
-        zorv.read_image(tool_formats / "print.wsq")
+def test_no_tool_and_no_subprocess_is_needed(tool, tool_formats, monkeypatch):
+    """The package reads every format through the readers library: without
+    any zorv on the way, and with subprocesses forbidden, the rows are the
+    same."""
+    expected = tool_csv(tool, [str(tool_formats)])
+    monkeypatch.delenv("ZORV_TOOL")
+    monkeypatch.setenv("PATH", "/nonexistent")
+
+    def refuse(*args, **kwargs):
+        raise AssertionError("a subprocess was started")
+
+    monkeypatch.setattr(subprocess, "Popen", refuse)
+    assert zorv.columns.to_csv_text(zorv.measure_files([tool_formats])) == expected
+    assert zorv.read_image(tool_formats / "print.wsq").shape == (140, 150)
 
 
 @pytest.mark.parametrize("folder", ["an2", "wsq"])

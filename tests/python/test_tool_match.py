@@ -1,4 +1,4 @@
-"""The package's rows equal `zorv measure --format csv` on the same files:
+"""The package's rows equal `zorv measure --format csv` byte for byte on the same files:
 the conformance inputs and the real captures, as PGM and as PNG, TIFF and BMP
 copies (gray, colour and palette), in both row orders."""
 
@@ -86,19 +86,10 @@ def write_copies(gray, stem, folder, colour=True):
 
 
 def assert_rows_equal(tool_csv, ours):
-    """Every row the tool measured equals ours; where the tool could not read
-    a file, ours may be an error or a measurement."""
-    assert tool_csv.split("\r\n", 1)[0] == ",".join(zorv.COLUMNS)
-    expected = parse_csv(tool_csv)
-    assert [r["file"] for r in expected] == [zorv.columns.printable(m.file) for m in ours]
-    compared = 0
-    for e, m in zip(expected, ours):
-        if e["status"] == "error":
-            continue
-        assert m.status != "error", f"{m.file}: {m.reason}"
-        assert dict(zip(zorv.COLUMNS, m.cells())) == e, m.file
-        compared += 1
-    return compared
+    """The package's CSV is the tool's, byte for byte, error rows included;
+    returns the rows measured."""
+    assert zorv.columns.to_csv_text(ours) == tool_csv
+    return sum(m.status != "error" for m in ours)
 
 
 @pytest.fixture(scope="module")
@@ -168,7 +159,7 @@ def test_folders_expand_as_the_tools(tool, conformance, tmp_path):
     os.mkfifo(tree / "pipe.pgm")
     os.symlink(tree / "missing.png", tree / "dangling.png")
     os.symlink(tree / "sub", tree / "linked")
-    # Unreadable files: error rows (the reasons are the decoders' own words).
+    # Unreadable files: error rows with the tool's reasons.
     png = tmp_path / "whole.png"
     Image.fromarray(zorv.read_image(folder / names[0]), "L").save(png)
     (tree / "cut.png").write_bytes(png.read_bytes()[:400])

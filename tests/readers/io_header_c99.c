@@ -161,11 +161,14 @@ static void MeasuredRows(void) {
   options.details = 1;
   CHECK(zorv_io_measure_bytes(kPgm, sizeof kPgm, NULL, &options, r, 2, &count) == ZORV_IO_OK);
   CHECK(r[0].has_details && r[0].ring_status == ZORV_IO_RING_SCORED);
+  CHECK(r[0].saturated_samples == 0 && r[0].low_saturated == 0);
+  CHECK(r[0].crop_width == 4 && r[0].crop_height == 4);
   CheckRow(&r[0], "t.pgm", ZORV_IO_FORMAT_CSV, 1,
-           "t.pgm,5,4,91,30,0,-1,40,666,192,ok,3130,21,203,21,scored,,");
+           "t.pgm,5,4,91,30,0,-1,40,666,192,ok,3130,21,203,21,scored,0,0,4,4,,");
   CheckText(zorv_io_csv_header(1, header, sizeof header), header,
             "file,width,height,threshold,coverage,offset_x,offset_y,mean,variance,ring_score,"
-            "status,low_max,trough,peak_sum,peak_radius,ring_status,finger_position,reason");
+            "status,low_max,trough,peak_sum,peak_radius,ring_status,saturated_samples,"
+            "low_saturated,crop_width,crop_height,finger_position,reason");
 
   options.details = 0;
   options.threshold = 5;

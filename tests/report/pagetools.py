@@ -83,7 +83,19 @@ class Page(html.parser.HTMLParser):
             self._cell.append(data)
 
     def column(self, table, name):
-        """The cells of column `name` (by header text) below the header row."""
+        """The cells of column `name` (by header text) below the header row;
+        rows of another length (a group's heading, the notes under a row)
+        are left out."""
         rows = self.tables[table]
         at = rows[0].index(name)
-        return [row[at] for row in rows[1:]]
+        return [row[at] for row in rows[1:] if len(row) == len(rows[0])]
+
+    def notes(self, table):
+        """The text of the rows under the prints of a table: {rank: text}."""
+        rows, out, rank = self.tables[table], {}, None
+        for row in rows[1:]:
+            if len(row) == len(rows[0]):
+                rank = row[0]
+            elif len(row) == 2 and rank is not None:
+                out[rank] = row[1]
+        return out

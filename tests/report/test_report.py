@@ -72,36 +72,107 @@ def test_conformance_counts(tmp_path):
         ["no_dark_pixel", "no pixel at or below threshold 0", "5"]]
     measures = {row[0]: row[2:] for row in page.tables["measure-table"][1:]}
     assert measures["coverage"] == ["32", "0", "41.5", "100"]
-    assert measures["ring score (scored prints)"] == ["30", "-6", "3155.5", "161247"]
+    # Scored by the ring measure: the prints with a dark pixel it scored.
+    assert measures["ring score (scored prints)"] == ["25", "-6", "10389", "161247"]
     assert "all-table" in page.tables
+    assert page.texts["verdict-line"] == (
+        "32 prints: 25 (78.1 %) scored by the ring measure; 2 (6.2 %) not scored (2 (6.2 %) "
+        "no band stands out); 5 (15.6 %) with no dark pixel; 0 (0.0 %) could not be read.")
+    # Made before saturated_samples: the page says the cause may be saturation.
+    assert "no saturated_samples column" in page.texts["verdict"]
+    assert "no crop_width and crop_height" in page.texts["summary"]
 
 
 def test_conformance_worst_order(tmp_path):
     page = report(tmp_path, CONFORMANCE, worst=10)
-    # Rejections first (both no_peak, in file order), then the lowest scores.
-    assert page.column("worst-ring-table", "file") == [
-        "single-pixel-256.pgm", "stripes-256-p11.pgm", "tiny-3x2.pgm", "empty-quiet-256.pgm",
-        "flat-0-256.pgm", "flat-50-256.pgm", "flat-128-64.pgm", "one-by-one.pgm",
-        "stripes-130x260-p8.pgm", "one-column-1x7.pgm"]
-    assert page.column("worst-ring-table", "ring status")[:3] == [
-        "no_peak (-2)", "no_peak (-2)", "scored"]
+    # The two rejections (no_peak, in file order) with their cause under them.
+    assert page.column("not-scored-table", "file") == [
+        "single-pixel-256.pgm", "stripes-256-p11.pgm"]
+    assert page.column("not-scored-table", "ring measure") == [
+        "not scored: no band stands out (-2)"] * 2
+    assert page.notes("not-scored-table") == {
+        "1": "no band of ridge spacing stands out", "2": "no band of ridge spacing stands out"}
+    # Then the lowest scores; a print with no dark pixel is not among them.
+    assert page.column("lowest-scored-table", "file") == [
+        "tiny-3x2.pgm", "flat-0-256.pgm", "stripes-130x260-p8.pgm", "one-column-1x7.pgm",
+        "one-row-5x1.pgm", "two-level-7x5.pgm", "two-level-256.pgm", "stripes-256-p6.pgm",
+        "empty-256-s14.pgm", "single-pixel-9x9.pgm"]
     assert page.column("worst-coverage-table", "file") == [
         "empty-quiet-256.pgm", "flat-50-256.pgm", "flat-128-64.pgm", "flat-255-40x30.pgm",
         "single-pixel-256.pgm", "one-by-one.pgm", "single-pixel-9x9.pgm",
         "print-offcentre-s7.pgm", "one-column-1x7.pgm", "print-256-s4-p12.pgm"]
     assert page.column("worst-coverage-table", "coverage %")[:8] == ["0"] * 6 + ["1", "28"]
+    assert page.notes("worst-coverage-table")["1"] == "no pixel at or below threshold 0"
+
+
+def details_csv(path):
+    """Prints of three crop sizes: 256x256 the largest group, then 512x512,
+    then 128x256; rejections saturated and not."""
+    header = BASIC[:-1] + ["low_max", "trough", "peak_sum", "peak_radius", "ring_status",
+                           "saturated_samples", "low_saturated", "crop_width", "crop_height",
+                           "finger_position", "reason"]
+    rows = []
+
+    def add(name, size, crop, score, ring, saturated, status="ok"):
+        dark = status == "ok"
+        rows.append([name, *size, 150, 60, 1 if dark else "", 2 if dark else "",
+                     120 if dark else "", 900 if dark else "", score, status, 91800, 1, 2, 20,
+                     ring, saturated, 1, *crop, "", "" if dark else "no pixel at or below"])
+
+    for at, score in enumerate([900, 40, 700, 5000]):
+        add(f"small-{at}.pgm", (256, 300), (256, 256), score, "scored", 100)
+    add("small-clipped.pgm", (256, 300), (256, 256), -2, "no_peak", 8100)
+    add("small-blank.pgm", (256, 300), (256, 256), 0, "scored", 0, "no_dark_pixel")
+    for at, score in enumerate([30000, 20000]):
+        add(f"card-{at}.pgm", (800, 750), (512, 512), score, "scored", 15000)
+    add("card-clipped.pgm", (800, 750), (512, 512), -1, "no_dip", 15800)
+    add("card-flat.pgm", (800, 750), (512, 512), -1, "no_dip", 8099)
+    add("swipe.pgm", (152, 309), (128, 256), -2, "no_peak", 10)
+    add("swipe-ok.pgm", (152, 309), (128, 256), 3, "scored", 10)
+    rows.append(["gone.pgm"] + [""] * 9 + ["error"] + [""] * 10 + ["no such file"])
+    write_csv(path, header, rows)
+
+
+def test_verdict_causes_and_crop_groups(tmp_path):
+    details_csv(tmp_path / "d.csv")
+    page = report(tmp_path, tmp_path / "d.csv", worst=2)
+    assert page.texts["verdict-line"] == (
+        "13 prints: 7 (53.8 %) scored by the ring measure; 4 (30.8 %) not scored (2 (15.4 %) "
+        "spectrum saturated, 1 (7.7 %) no band stands out, 1 (7.7 %) flat spectrum); "
+        "1 (7.7 %) with no dark pixel; 1 (7.7 %) could not be read.")
+    # Largest group first, each with its scores and causes.
+    crops = [row[:5] for row in page.tables["crop-table"][1:]]
+    assert crops == [["256×256", "6", "4", "1", "1 spectrum saturated"],
+                     ["512×512", "4", "2", "2", "1 spectrum saturated, 1 flat spectrum"],
+                     ["128×256", "2", "1", "1", "1 no band stands out"]]
+    # Not scored: by group, then by cause; at most --worst rows in all.
+    assert page.column("not-scored-table", "file") == ["small-clipped.pgm", "card-clipped.pgm"]
+    assert page.notes("not-scored-table")["1"].startswith(
+        "spectrum saturated: the ring measure cannot separate its rings (high-contrast print)")
+    groups = [row[0] for row in page.tables["not-scored-table"][1:] if len(row) == 1]
+    assert groups == ["crop 256×256: 1 shown", "crop 512×512: 1 shown"]
+    # The lowest scores of each crop size, each group apart.
+    assert page.column("lowest-scored-table", "file") == [
+        "small-1.pgm", "small-2.pgm", "card-1.pgm", "card-0.pgm", "swipe-ok.pgm"]
+    assert page.column("lowest-scored-table", "ring samples at 255") == [
+        "1 %", "1 %", "93 %", "93 %", "0 %"]
 
 
 def test_without_details_scores_in_plain_order(tmp_path):
     page = report(tmp_path, without_details(tmp_path), worst=4)
     assert "ring-table" not in page.tables
     assert "no ring_status column" in page.texts["summary"]
-    # Without ring_status a -2 may be a rejection or a score: plain order,
-    # and the statistics leave out every -1 and -2.
-    assert page.column("worst-ring-table", "file") == [
-        "tiny-3x2.pgm", "single-pixel-256.pgm", "stripes-256-p11.pgm", "empty-quiet-256.pgm"]
+    # Without ring_status a -2 may be a rejection or a score: such prints are
+    # set apart, and the statistics leave out every -1 and -2.
+    assert page.column("not-scored-table", "file") == [
+        "single-pixel-256.pgm", "stripes-256-p11.pgm"]
+    assert page.column("not-scored-table", "ring measure") == [
+        "-1 or -2: rejected or scored?"] * 2
+    assert page.column("lowest-scored-table", "file") == [
+        "tiny-3x2.pgm", "flat-0-256.pgm", "stripes-130x260-p8.pgm", "one-column-1x7.pgm"]
     measures = {row[0]: row[2:] for row in page.tables["measure-table"][1:]}
-    assert measures["ring score (scored prints)"][0] == "30"
+    assert measures["ring score (scored prints)"][0] == "25"
+    assert "a rejection or a score" in page.texts["verdict-line"]
 
 
 ODD_NAMES = [
@@ -139,11 +210,8 @@ def test_odd_names_are_escaped(tmp_path):
     # The page's own three scripts and nothing else.
     assert [attrs for attrs, _ in page.scripts] == [
         {}, {"id": "rows", "type": "application/json"}, {}]
-    shown = [*ODD_NAMES, "x.an2#3", "bad-\ufffd\ufffd.pgm"]
+    shown = [*ODD_NAMES, "x.an2#3 finger 2", "bad-\ufffd\ufffd.pgm"]
     assert sorted(page.column("worst-coverage-table", "file")) == sorted(shown)
-    fingers = dict(zip(page.column("worst-coverage-table", "file"),
-                       page.column("worst-coverage-table", "finger")))
-    assert fingers["x.an2#3"] == "2" and fingers[ODD_NAMES[0]] == ""
     data = json.loads(page.scripts[1][1])
     assert [row[0] for row in data["rows"]] == [
         *ODD_NAMES, 'error "one".pgm', "x.an2#3", "broken,\nline.bmp", "bad-\ufffd\ufffd.pgm"]
@@ -232,8 +300,11 @@ def test_images_of_the_worst_prints(tmp_path):
     assert files[3:8] == ["print.wsq", "prints.an2#1", "prints.an2#2", "prints.an2#1@5",
                           "prints.an2#6"]
     page = report(tmp_path, tmp_path / "r.csv", images=str(scans), tool=tool)
-    shown = page.column("worst-ring-table", "file")
-    pictures = page.column("worst-ring-table", "print · mask · spectrum")
+    tables = ("not-scored-table", "lowest-scored-table", "worst-coverage-table")
+    # A transaction's record shows its finger position after the name.
+    shown = [re.sub(r" finger [0-9]+\Z", "", name) for table in tables
+             for name in page.column(table, "file")]
+    pictures = [cell for table in tables for cell in page.column(table, "print · mask · spectrum")]
     assert pictures[shown.index("gone.pgm")].count("no picture: No such file or directory") == 3
     # Every format the tool reads has its three pictures, records included.
     for name, cell in zip(shown, pictures):
@@ -251,12 +322,19 @@ def test_images_of_the_worst_prints(tmp_path):
             assert shown_print.tobytes() == expected.tobytes(), name
     # Three thumbnails for each print in each table, each linked to its full
     # size; the undecodable record is no print to rank.
-    ranked = len(shown) + len(page.column("worst-coverage-table", "file"))
     assert "prints.an2#6" not in shown
-    assert len(page.images) == 3 * (ranked - 2) + 7  # gone.pgm has none; and the seven plots
+    missing = shown.count("gone.pgm")
+    assert len(page.images) == 3 * (len(shown) - missing) + 7  # and the seven plots
     for src in page.images:
         if src.endswith("-thumb.png"):
             assert src.replace("-thumb", "") in page.links
+    # The thumbnails of masks and spectra are the pictures without their
+    # caption: the spectrum's thumbnail has the crop's shape.
+    row = files.index("plain.png") + 1
+    with Image.open(tmp_path / "report" / "pictures" / f"row{row}-spectrum-thumb.png") as thumb:
+        assert thumb.size == (64, 128)  # the 64x128 crop of a 96x128 print, no caption
+    with Image.open(tmp_path / "report" / "pictures" / f"row{row}-mask-thumb.png") as thumb:
+        assert thumb.size == (96, 128)
     # A report without --images into the same folder leaves no stale picture.
     page = report(tmp_path, tmp_path / "r.csv")
     assert len(page.images) == 7
@@ -270,4 +348,4 @@ def test_nothing_measured_still_gives_a_page(tmp_path, rows):
     page = report(tmp_path, tmp_path / "none.csv")
     assert len(page.images) == 7  # each plot says it has no values
     assert page.texts["count-error"].startswith(str(len(rows)))
-    assert "No print to rank." in page.texts["worst-ring"]
+    assert "No print to show." in page.texts["lowest-scored"]

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frequency/frequency.h"
-#include "pictures/gray_writers.h"
 #include "formats/readers.h"
+#include "frequency/frequency.h"
+#include "measure/library_internals.h"
+#include "pictures/gray_writers.h"
+#include "surface/gray_image.h"
 #include "synth/synth.h"
 #include "tool/fixtures.h"
 #include "tool/run_tool.h"
@@ -19,10 +21,28 @@ namespace {
 using zorv_tool::PixelBuffer;
 using zorv_tool::RowOrder;
 
-const std::vector<std::string> kColumns = {
-    "file",     "width",    "height",      "threshold",   "coverage",        "offset_x",
-    "offset_y", "mean",     "variance",    "ring_score",  "status",          "low_max",
-    "trough",   "peak_sum", "peak_radius", "ring_status", "finger_position", "reason"};
+const std::vector<std::string> kColumns = {"file",
+                                           "width",
+                                           "height",
+                                           "threshold",
+                                           "coverage",
+                                           "offset_x",
+                                           "offset_y",
+                                           "mean",
+                                           "variance",
+                                           "ring_score",
+                                           "status",
+                                           "low_max",
+                                           "trough",
+                                           "peak_sum",
+                                           "peak_radius",
+                                           "ring_status",
+                                           "saturated_samples",
+                                           "low_saturated",
+                                           "crop_width",
+                                           "crop_height",
+                                           "finger_position",
+                                           "reason"};
 
 // What a host gets from the six exports for this picture, as the tool's cells.
 std::map<std::string, std::string> DirectCells(const Picture& picture, RowOrder order,
@@ -55,6 +75,16 @@ std::map<std::string, std::string> DirectCells(const Picture& picture, RowOrder 
   c["ring_status"] = a.status == zorv::RingStatus::kScored  ? "scored"
                      : a.status == zorv::RingStatus::kNoDip ? "no_dip"
                                                             : "no_peak";
+  // Counted straight from the literal spectrum's bytes at RingSum's positions.
+  int saturated = 0;
+  for (int r = 1; r <= 45; ++r)
+    for (const std::int64_t q : zorv_tool::RingSamplePositions(pw, ph, r))
+      saturated += spectrum[static_cast<std::size_t>(q / pw) * zorv::RowStride(pw) +
+                            static_cast<std::size_t>(q % pw)] == 255;
+  c["saturated_samples"] = std::to_string(saturated);
+  c["low_saturated"] = a.lowMax == 360 * 255 ? "1" : "0";
+  c["crop_width"] = std::to_string(pw);
+  c["crop_height"] = std::to_string(ph);
   return c;
 }
 

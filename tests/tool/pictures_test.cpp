@@ -7,6 +7,7 @@
 #include "files/image_file.h"
 #include "formats/readers.h"
 #include "frequency/frequency.h"
+#include "pictures/caption_style.h"
 #include "pictures/pictures.h"
 #include "surface/gray_image.h"
 #include "synth/synth.h"
@@ -129,6 +130,74 @@ TEST(MaskPicture, TintsTheSpansAndMarksTheCentroidWhereZorv2PutsIt) {
   }
 }
 
+// The legend at every picture size from a swipe strip to a tenprint card:
+// each label whole on one line and inside the canvas, lines broken between
+// labels only, and glyphs that grow with the canvas so that the caption stays
+// readable at the picture's own size.
+TEST(Captions, LabelsWholeAndLegibleFrom152To2000PixelsWide) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size :
+       {Size{152, 309}, Size{256, 256}, Size{640, 480}, Size{1000, 700}, Size{2000, 400}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    SynthParams p;
+    p.width = size.width;
+    p.height = size.height;
+    p.seed = 5;
+    const PixelBuffer buffer = ToBuffer(Synthesize(p), RowOrder::kBottomUp);
+    const MaskPicture mask = RenderMask(buffer, MeasureOptions{}, "a-rather-long-file-name.pgm");
+    const SpectrumPicture spectrum = RenderSpectrum(buffer, "print.pgm");
+    for (const auto* pair : {&mask.caption, &spectrum.caption}) {
+      const CaptionLayout& c = *pair;
+      const int width = pair == &mask.caption ? mask.canvas.width() : spectrum.canvas.width();
+      ASSERT_FALSE(c.labels.empty());
+      EXPECT_EQ(c.scale, CaptionTextScale(width));
+      // A glyph is at least 1/150 of the canvas width tall: 7 pixels on 360,
+      // 21 on 2000.
+      EXPECT_GE(7 * c.scale * 150, width);
+      int line = 0, right = 0;
+      for (const PlacedLabel& placed : c.placed) {
+        const int w = LabelWidth(c.labels[placed.label], c.scale);
+        if (placed.line != line) {
+          EXPECT_EQ(placed.line, line + 1);
+          EXPECT_EQ(placed.x, 0);
+          // The line broke because this label did not fit after the last.
+          EXPECT_GT(right + Captions().labelGap * kGlyphAdvance * c.scale + w,
+                    width - 2 * Captions().margin * c.scale);
+          line = placed.line;
+        }
+        right = placed.x + w;
+        EXPECT_LE(right, width - 2 * Captions().margin * c.scale) << c.labels[placed.label].text;
+      }
+    }
+    EXPECT_NE(spectrum.caption.labels[1].text.find("strongest low-frequency ring r="),
+              std::string::npos);
+    // Without a caption the canvas is the picture alone.
+    const MaskPicture bare = RenderMask(buffer, MeasureOptions{}, "x", /*caption=*/false);
+    EXPECT_EQ(bare.canvas.width(), size.width * bare.scale);
+    EXPECT_EQ(bare.canvas.height(), size.height * bare.scale);
+    EXPECT_TRUE(bare.caption.labels.empty());
+  }
+}
+
+// Lower case is drawn as lower case: 'a' and 'A' differ, and 'g' reaches
+// below the baseline where 'a' does not.
+TEST(Captions, FontHasBothCasesAndDescenders) {
+  Canvas lower(12, kGlyphHeight, Rgb{0, 0, 0}), upper(12, kGlyphHeight, Rgb{0, 0, 0});
+  lower.Text(0, 0, "ag", Rgb{255, 255, 255});
+  upper.Text(0, 0, "AG", Rgb{255, 255, 255});
+  EXPECT_NE(lower.rgb(), upper.rgb());
+  const auto inkBelowBaseline = [&](int x0) {
+    int ink = 0;
+    for (int y = 7; y < kGlyphHeight; ++y)
+      for (int x = x0; x < x0 + 5; ++x) ink += lower.Get(x, y).r != 0;
+    return ink;
+  };
+  EXPECT_EQ(inkBelowBaseline(0), 0);
+  EXPECT_GT(inkBelowBaseline(kGlyphAdvance), 0);
+}
+
 TEST(PictureCommands, WritePngFilesThatOpen) {
   const std::string dir = TempFolder("picture-commands");
   ASSERT_EQ(RunTool("synth --size 152x309 --seed 3 -o " + ShellQuote(dir + "/in.bmp")).exitCode, 0);
@@ -142,6 +211,23 @@ TEST(PictureCommands, WritePngFilesThatOpen) {
   EXPECT_EQ(ReadBack(dir + "/s.png").width, 360);
   EXPECT_EQ(ReadBack(dir + "/m.png").width, 360);
   EXPECT_GT(ReadBack(dir + "/m.png").height, 309);
+  // --no-caption: the zoomed spectrum and the picture alone, for thumbnails.
+  ASSERT_EQ(RunTool("spectrum --no-caption " + ShellQuote(dir + "/in.bmp") + " -o " +
+                    ShellQuote(dir + "/s0.png"))
+                .exitCode,
+            0);
+  ASSERT_EQ(RunTool("mask --no-caption " + ShellQuote(dir + "/in.bmp") + " -o " +
+                    ShellQuote(dir + "/m0.png"))
+                .exitCode,
+            0);
+  EXPECT_EQ(ReadBack(dir + "/s0.png").width, 256);
+  EXPECT_EQ(ReadBack(dir + "/s0.png").height, 512);
+  EXPECT_EQ(ReadBack(dir + "/m0.png").width, 152);
+  EXPECT_EQ(ReadBack(dir + "/m0.png").height, 309);
+  EXPECT_EQ(RunTool("gray --no-caption " + ShellQuote(dir + "/in.bmp") + " -o " +
+                    ShellQuote(dir + "/g.png"))
+                .exitCode,
+            2);
   const RunResult bad =
       RunTool("spectrum " + ShellQuote(dir + "/none.pgm") + " -o " + ShellQuote(dir + "/x.png"));
   EXPECT_EQ(bad.exitCode, 1);

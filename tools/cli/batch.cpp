@@ -38,7 +38,7 @@ std::size_t RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
   std::vector<std::thread> pool;
   for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
 
-  Progress progress(options.progress && n > 1, n);
+  Progress progress(options.progress && n > 1, n, options.outputOnTerminal);
   for (std::size_t i = 0; i < n; ++i) {
     std::vector<Measurement> done;
     {
@@ -47,7 +47,12 @@ std::size_t RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
       done = std::move(*results[i]);
       results[i].reset();  // keep memory flat over long batches
     }
-    progress.Clear();
+    // An error row also writes a line to stderr, which the bar must leave.
+    if (std::any_of(done.begin(), done.end(),
+                    [](const Measurement& m) { return m.status == Status::kError; }))
+      progress.Clear();
+    else
+      progress.BeforeOutput();
     for (const auto& m : done) emit(m);
     progress.Show(i + 1);
   }

@@ -24,7 +24,8 @@ struct BatchOptions {
   // limit). A worker waits until its image's estimate fits beside the others';
   // an image larger than the whole budget is measured alone.
   std::size_t memoryBudget = 0;
-  bool progress = false;  // draw a progress bar on stderr
+  bool progress = false;          // draw a progress bar on stderr
+  bool outputOnTerminal = false;  // rows go to a terminal: the bar steps aside for them
 };
 
 // Calls `emit` once per measurement, in the order of `items`, on the calling

@@ -11,10 +11,13 @@ namespace zorv_tool {
 
 int ParsePictureArgs(const char* command, const char* usage, PictureOptions accepted, int argc,
                      char** argv, PictureArgs& args) {
-  static const option kOptions[] = {
-      {"output", required_argument, nullptr, 'o'}, {"threshold", required_argument, nullptr, 't'},
-      {"rows", required_argument, nullptr, 'R'},   {"max-pixels", required_argument, nullptr, 'M'},
-      {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {{"output", required_argument, nullptr, 'o'},
+                                    {"threshold", required_argument, nullptr, 't'},
+                                    {"rows", required_argument, nullptr, 'R'},
+                                    {"max-pixels", required_argument, nullptr, 'M'},
+                                    {"no-caption", no_argument, nullptr, 'C'},
+                                    {"help", no_argument, nullptr, 'h'},
+                                    {nullptr, 0, nullptr, 0}};
   optind = 0;
   opterr = 0;
   for (int c; (c = getopt_long(argc, argv, ":o:t:h", kOptions, nullptr)) != -1;) {
@@ -36,6 +39,10 @@ int ParsePictureArgs(const char* command, const char* usage, PictureOptions acce
       case 'M':
         if (!ParseInt(arg, std::int64_t{1}, std::int64_t{1} << 40, args.limits.maxPixels))
           return UsageError(command, "max-pixels must be a positive number");
+        break;
+      case 'C':
+        if (!accepted.caption) return UsageError(command, "unknown option: --no-caption");
+        args.caption = false;
         break;
       case 'h':
         std::cout << usage;

@@ -17,12 +17,14 @@ struct PictureArgs {
   std::string output;
   MeasureOptions measure;
   ReadLimits limits;
+  bool caption = true;  // --no-caption: the picture alone, for thumbnails
 };
 
 // Which options beside -o and --max-pixels a command takes.
 struct PictureOptions {
   bool threshold = false;
   bool rows = true;
+  bool caption = false;
 };
 
 // Returns -1 when the command should go on, else the exit status.

@@ -27,25 +27,25 @@ std::string Title(const std::string& path) {
 
 int SpectrumCommand(int argc, char** argv) {
   PictureArgs args;
-  const int parsed =
-      ParsePictureArgs("spectrum", SpectrumUsage(), PictureOptions{false, true}, argc, argv, args);
+  const int parsed = ParsePictureArgs("spectrum", SpectrumUsage(),
+                                      PictureOptions{false, true, true}, argc, argv, args);
   if (parsed >= 0) return parsed;
   Picture picture;
   if (!LoadPicture(args, picture)) return kExitSomeFailed;
   const SpectrumPicture s =
-      RenderSpectrum(ToBuffer(picture, args.measure.order), Title(args.input));
+      RenderSpectrum(ToBuffer(picture, args.measure.order), Title(args.input), args.caption);
   return Finish(args, s.canvas);
 }
 
 int MaskCommand(int argc, char** argv) {
   PictureArgs args;
   const int parsed =
-      ParsePictureArgs("mask", MaskUsage(), PictureOptions{true, true}, argc, argv, args);
+      ParsePictureArgs("mask", MaskUsage(), PictureOptions{true, true, true}, argc, argv, args);
   if (parsed >= 0) return parsed;
   Picture picture;
   if (!LoadPicture(args, picture)) return kExitSomeFailed;
-  const MaskPicture m =
-      RenderMask(ToBuffer(picture, args.measure.order), args.measure, Title(args.input));
+  const MaskPicture m = RenderMask(ToBuffer(picture, args.measure.order), args.measure,
+                                   Title(args.input), args.caption);
   return Finish(args, m.canvas);
 }
 

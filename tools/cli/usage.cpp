@@ -48,7 +48,9 @@ by BT.601 luma (exact when R = G = B), alpha is composited over white.
 Options:
   -f, --format FMT      table (default), csv (RFC 4180) or json (JSON Lines)
   -t, --threshold N     use N (0..255) instead of PreZorv's value for Zorv1..Zorv3
-  -d, --details         add low_max, trough, peak_sum, peak_radius, ring_status
+  -d, --details         add low_max, trough, peak_sum, peak_radius, ring_status,
+                        saturated_samples, low_saturated, crop_width,
+                        crop_height
   -r, --recursive       descend into sub-folders (not into links to folders)
   -L, --follow-links    with -r, follow links to folders too, each folder once
       --from-file LIST  read the paths from LIST, one a line (- for stdin)
@@ -62,7 +64,10 @@ Options:
 
 Columns: file, width, height, threshold, coverage, offset_x, offset_y, mean,
 variance, ring_score, status; with --details also low_max, trough, peak_sum,
-peak_radius, ring_status; then finger_position (the finger position code of
+peak_radius, ring_status, saturated_samples (ring samples of radii 1..45 that
+read 255, of 16200), low_saturated (1 when the strongest low ring is 360 x 255),
+crop_width, crop_height (the power-of-two crop Zorv4 scores); then
+finger_position (the finger position code of
 an ANSI/NIST-ITL record, empty for other formats); reason is always the last
 column. A cell is empty (null in JSON, - in the table) when the export
 reported nothing.
@@ -91,8 +96,10 @@ const char* SpectrumUsage() {
 
 Writes the centred 8-bit magnitude spectrum that Zorv4 scores, with the rings
 that decided its result drawn as the samples that were summed: the strongest
-low ring (cyan), the trough ring (yellow), the peak ring (red) and the two
-rings of the score (green, magenta), and a caption with their sums.
+low ring (cyan), the weakest middle ring (yellow), the strongest outer ring
+(red) and the two rings of the score at half and 3/2 of its radius (green,
+magenta), and a legend in words with their sums, the share of ring samples at
+255 and the result.
 PATH may name one finger image of a transaction (FILE#IDC) or one page of a
 multi-page TIFF (FILE[N]) as measure names them.
 
@@ -100,6 +107,7 @@ Options:
   -o, --output FILE     the PNG to write (required)
       --rows ORDER      bottom-up (default) or top-down
       --max-pixels N    refuse images above N pixels (default 100000000)
+      --no-caption      the spectrum alone, without the legend
   -h, --help            this help
 )";
 }
@@ -118,6 +126,7 @@ Options:
   -t, --threshold N     use N (0..255) instead of PreZorv's value
       --rows ORDER      bottom-up (default) or top-down
       --max-pixels N    refuse images above N pixels (default 100000000)
+      --no-caption      the picture alone, without the legend
   -h, --help            this help
 )";
 }

@@ -1,6 +1,8 @@
 #include "pictures/canvas.h"
 
-#include <sstream>
+#include <algorithm>
+
+#include "pictures/caption_style.h"
 
 namespace zorv_tool {
 
@@ -38,47 +40,68 @@ void Canvas::Fill(int x, int y, int w, int h, Rgb colour) {
     for (int xx = x; xx < x + w; ++xx) Set(xx, yy, colour);
 }
 
-std::vector<std::string> WrapText(const std::string& text, int maxWidth) {
-  std::vector<std::string> lines;
-  std::istringstream words(text);
-  std::string word, line;
-  while (words >> word) {
-    const std::string candidate = line.empty() ? word : line + " " + word;
-    if (!line.empty() && TextWidth(candidate) > maxWidth) {
-      lines.push_back(line);
-      line = word;
-    } else {
-      line = candidate;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+int LabelWidth(const Label& label, int scale) {
+  const CaptionStyle& style = Captions();
+  const int swatches = static_cast<int>(label.swatches.size()) * (style.swatch + 2) * scale;
+  return swatches + (swatches ? scale : 0) + TextWidth(label.text, scale);
 }
 
-std::vector<PlacedWord> LayoutCaption(const std::vector<Segment>& segments, int maxWidth,
-                                      int& lines) {
-  std::vector<PlacedWord> placed;
+CaptionLayout LayoutCaption(const std::vector<Label>& labels, int maxWidth, int scale) {
+  CaptionLayout layout;
+  layout.labels = labels;
+  layout.scale = scale;
+  const int gap = Captions().labelGap * kGlyphAdvance * scale;
   int x = 0, line = 0;
-  for (const auto& seg : segments) {
-    std::istringstream words(seg.text);
-    std::string word;
-    while (words >> word) {
-      const int w = TextWidth(word);
-      if (x > 0 && x + w > maxWidth) {
-        x = 0;
-        ++line;
-      }
-      placed.push_back(PlacedWord{x, line, word, seg.colour});
-      x += w + kGlyphAdvance;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const int w = LabelWidth(labels[i], scale);
+    if (x > 0 && x + w > maxWidth) {
+      x = 0;
+      ++line;
     }
-    x += kGlyphAdvance;  // wider gap between segments
+    layout.placed.push_back(PlacedLabel{x, line, i});
+    x += w + gap;
   }
-  lines = placed.empty() ? 0 : line + 1;
-  return placed;
+  layout.lines = layout.placed.empty() ? 0 : line + 1;
+  return layout;
 }
 
-void DrawCaption(Canvas& canvas, int left, int top, const std::vector<PlacedWord>& words) {
-  for (const auto& w : words) canvas.Text(left + w.x, top + w.line * kLineHeight, w.text, w.colour);
+void DrawCaption(Canvas& canvas, int left, int top, const CaptionLayout& layout) {
+  const CaptionStyle& style = Captions();
+  const int s = layout.scale;
+  for (const auto& p : layout.placed) {
+    int x = left + p.x;
+    const int y = top + p.line * layout.LineHeight();
+    const Label& label = layout.labels[p.label];
+    for (const Rgb& colour : label.swatches) {
+      canvas.Fill(x, y, style.swatch * s, style.swatch * s, colour);
+      x += (style.swatch + 2) * s;
+    }
+    if (!label.swatches.empty()) x += s;
+    canvas.Text(x, y, label.text, style.text, s);
+  }
+}
+
+CaptionedCanvas MakeCaptionedCanvas(int imageW, int imageH, const std::vector<Label>& labels,
+                                    bool withCaption) {
+  CaptionedCanvas c;
+  const CaptionStyle& style = Captions();
+  if (!withCaption) {
+    c.canvas = Canvas(imageW, imageH, style.background);
+    c.captionTop = imageH;
+    return c;
+  }
+  int width = std::max(imageW, style.minWidth);
+  const int scale = CaptionTextScale(width);
+  const int margin = style.margin * scale;
+  for (const auto& label : labels) width = std::max(width, LabelWidth(label, scale) + 2 * margin);
+  c.layout = LayoutCaption(labels, width - 2 * margin, scale);
+  c.captionTop = imageH + margin;
+  c.canvas = Canvas(width, c.captionTop + c.layout.Height() + margin, style.background);
+  return c;
+}
+
+void DrawCaption(CaptionedCanvas& c) {
+  DrawCaption(c.canvas, Captions().margin * c.layout.scale, c.captionTop, c.layout);
 }
 
 }  // namespace zorv_tool

@@ -2,6 +2,7 @@
 #ifndef ZORV_TOOLS_PICTURES_CANVAS_H
 #define ZORV_TOOLS_PICTURES_CANVAS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ struct Rgb {
 };
 
 constexpr int kGlyphAdvance = 6;  // 5 pixels and a gap
-constexpr int kLineHeight = 10;   // 7 pixels and the spacing
+constexpr int kGlyphHeight = 9;   // 7 above the baseline, 2 for descenders
+constexpr int kLineHeight = 12;   // a glyph and the spacing
 
 class Canvas {
  public:
@@ -25,7 +27,8 @@ class Canvas {
   void Set(int x, int y, Rgb colour);
   Rgb Get(int x, int y) const;
   void Fill(int x, int y, int w, int h, Rgb colour);
-  void Text(int x, int y, const std::string& text, Rgb colour);
+  // Glyph pixels drawn as squares of `scale` canvas pixels.
+  void Text(int x, int y, const std::string& text, Rgb colour, int scale = 1);
   const std::vector<std::uint8_t>& rgb() const { return rgb_; }
 
  private:
@@ -34,24 +37,46 @@ class Canvas {
   std::vector<std::uint8_t> rgb_;
 };
 
-int TextWidth(const std::string& text);
+int TextWidth(const std::string& text, int scale = 1);
 
-// Splits words into lines of at most `maxWidth` pixels.
-std::vector<std::string> WrapText(const std::string& text, int maxWidth);
-
-// Caption text in coloured pieces, laid out word by word in lines.
-struct Segment {
+// One label of a caption: colour swatches (the marks it names), then its
+// text. A label is never split: lines break between labels only.
+struct Label {
+  std::vector<Rgb> swatches;
   std::string text;
-  Rgb colour;
 };
-struct PlacedWord {
+struct PlacedLabel {
   int x, line;
-  std::string text;
-  Rgb colour;
+  std::size_t label;  // index into CaptionLayout::labels
 };
-std::vector<PlacedWord> LayoutCaption(const std::vector<Segment>& segments, int maxWidth,
-                                      int& lines);
-void DrawCaption(Canvas& canvas, int left, int top, const std::vector<PlacedWord>& words);
+struct CaptionLayout {
+  std::vector<Label> labels;
+  std::vector<PlacedLabel> placed;
+  int lines = 0;
+  int scale = 1;  // text scale
+  int LineHeight() const { return kLineHeight * scale; }
+  int Height() const { return lines * LineHeight(); }
+};
+
+// Width of a label on its own, at text scale `scale`.
+int LabelWidth(const Label& label, int scale);
+
+// Lays the labels out in lines of at most `maxWidth` canvas pixels; a label
+// wider than that takes a line of its own.
+CaptionLayout LayoutCaption(const std::vector<Label>& labels, int maxWidth, int scale);
+void DrawCaption(Canvas& canvas, int left, int top, const CaptionLayout& layout);
+
+// A caption under a picture of imageW x imageH canvas pixels: the canvas
+// is at least as wide as the caption style's minimum and as the widest
+// label, and tall enough for the wrapped caption.
+struct CaptionedCanvas {
+  Canvas canvas{1, 1, Rgb{0, 0, 0}};
+  CaptionLayout layout;
+  int captionTop = 0;
+};
+CaptionedCanvas MakeCaptionedCanvas(int imageW, int imageH, const std::vector<Label>& labels,
+                                    bool withCaption);
+void DrawCaption(CaptionedCanvas& c);
 
 // Writes an 8-bit RGB PNG; false with a reason on failure.
 bool WritePng(const std::string& path, const Canvas& canvas, std::string& error);

@@ -1,6 +1,8 @@
 // The picture as the spatial measures see it: the row span of every stored
 // row tinted, the centroid that Zorv2 reports marked with a cross.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "measure/library_internals.h"
 #include "pictures/pictures.h"
@@ -12,11 +14,6 @@ const Rgb kCentroidColour{0, 160, 255};
 
 namespace {
 
-const Rgb kCaptionBackground{24, 24, 24};
-const Rgb kCaptionText{230, 230, 230};
-constexpr int kMargin = 4;
-constexpr int kMinCanvasWidth = 360;
-
 std::uint8_t Blend(int v, int tint) {
   return static_cast<std::uint8_t>((v + tint) / 2);
 }
@@ -24,7 +21,7 @@ std::uint8_t Blend(int v, int tint) {
 }  // namespace
 
 MaskPicture RenderMask(const PixelBuffer& buffer, const MeasureOptions& options,
-                       const std::string& title) {
+                       const std::string& title, bool caption) {
   MaskPicture out;
   MeasureOptions plain = options;
   plain.details = false;
@@ -34,23 +31,21 @@ MaskPicture RenderMask(const PixelBuffer& buffer, const MeasureOptions& options,
   out.scale = PictureScale(std::max(w, h), 512, 4);
   const int s = out.scale;
 
-  std::vector<Segment> caption = {
-      {title + " " + std::to_string(w) + "x" + std::to_string(h), kCaptionText},
-      {"threshold " + std::to_string(m.threshold) + " coverage " + std::to_string(m.coverage) + "%",
-       kSpanTint}};
+  std::vector<Label> labels = {
+      {{}, CaptionTitle(title) + ": " + std::to_string(w) + "x" + std::to_string(h) + " picture"},
+      {{kSpanTint},
+       "row spans at threshold " + std::to_string(m.threshold) + ": coverage " +
+           std::to_string(m.coverage) + " %"}};
   if (m.hasOffset)
-    caption.push_back(
-        {"centroid offset (" + std::to_string(m.offsetX) + ", " + std::to_string(m.offsetY) + ")",
-         kCentroidColour});
+    labels.push_back({{kCentroidColour},
+                      "centroid offset (" + std::to_string(m.offsetX) + ", " +
+                          std::to_string(m.offsetY) + ") from the centre"});
   if (m.hasStats)
-    caption.push_back({"mean " + std::to_string(m.mean) + " variance " + std::to_string(m.variance),
-                       kCaptionText});
-  if (!m.hasOffset) caption.push_back({"no dark pixel", kCaptionText});
-
-  const int width = std::max(w * s, kMinCanvasWidth);
-  int lines = 0;
-  const auto words = LayoutCaption(caption, width - 2 * kMargin, lines);
-  out.canvas = Canvas(width, h * s + 2 * kMargin + lines * kLineHeight, kCaptionBackground);
+    labels.push_back(
+        {{}, "gray mean " + std::to_string(m.mean) + ", variance " + std::to_string(m.variance)});
+  if (!m.hasOffset) labels.push_back({{}, "no dark pixel at or below the threshold"});
+  CaptionedCanvas captioned = MakeCaptionedCanvas(w * s, h * s, labels, caption);
+  out.canvas = std::move(captioned.canvas);
 
   for (int row = 0; row < h; ++row) {
     const int y = StoredRow(row, h, buffer.order);
@@ -76,7 +71,12 @@ MaskPicture RenderMask(const PixelBuffer& buffer, const MeasureOptions& options,
       out.canvas.Fill(px - 1, py + d, 3, 1, kCentroidColour);
     }
   }
-  DrawCaption(out.canvas, kMargin, h * s + kMargin, words);
+  if (caption) {
+    captioned.canvas = std::move(out.canvas);
+    DrawCaption(captioned);
+    out.canvas = std::move(captioned.canvas);
+  }
+  out.caption = std::move(captioned.layout);
   return out;
 }
 

@@ -26,6 +26,7 @@ struct SpectrumPicture {
   int ph = 0;
   zorv::RingAnalysis rings{};
   std::vector<RingOverlay> overlays;  // in drawing order, the last on top
+  CaptionLayout caption;              // empty without a caption
 };
 
 // Zoom used for a spectrum or picture whose larger side is `side`.
@@ -33,7 +34,10 @@ int PictureScale(int side, int target, int maxScale);
 
 // Spectrum samples shown with the picture's orientation: stored row y of the
 // spectrum is drawn at canvas row StoredRow(y) * scale, as the picture is.
-SpectrumPicture RenderSpectrum(const PixelBuffer& buffer, const std::string& title);
+// With `caption`, a legend in words lies below the spectrum; without, the
+// canvas is the spectrum alone (for thumbnails).
+SpectrumPicture RenderSpectrum(const PixelBuffer& buffer, const std::string& title,
+                               bool caption = true);
 
 // Canvas row and column of spectrum sample (column x, stored row y).
 int SpectrumCanvasX(const SpectrumPicture& s, int x);
@@ -43,10 +47,14 @@ struct MaskPicture {
   Canvas canvas{1, 1, Rgb{0, 0, 0}};
   int scale = 1;
   Measurement measurement;
+  CaptionLayout caption;
 };
 
 MaskPicture RenderMask(const PixelBuffer& buffer, const MeasureOptions& options,
-                       const std::string& title);
+                       const std::string& title, bool caption = true);
+
+// A caption's title: a long file name shortened in the middle.
+std::string CaptionTitle(const std::string& title);
 
 extern const Rgb kLowRingColour, kTroughRingColour, kPeakRingColour, kInnerRingColour,
     kOuterRingColour, kSpanTint, kCentroidColour;

@@ -3,8 +3,12 @@
 // at the same positions, so the picture shows exactly what was summed.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "measure/library_internals.h"
+#include "pictures/caption_style.h"
 #include "pictures/pictures.h"
 #include "zorv.h"
 
@@ -16,14 +20,12 @@ const Rgb kPeakRingColour{255, 50, 50};
 const Rgb kInnerRingColour{60, 220, 60};
 const Rgb kOuterRingColour{230, 80, 230};
 
-namespace {
-
-const Rgb kCaptionBackground{24, 24, 24};
-const Rgb kCaptionText{230, 230, 230};
-constexpr int kMargin = 4;
-constexpr int kMinCanvasWidth = 360;
-
-}  // namespace
+std::string CaptionTitle(const std::string& title) {
+  // A long name would widen the canvas for one label: keep its two ends.
+  constexpr std::size_t kKeep = 40;
+  if (title.size() <= kKeep) return title;
+  return title.substr(0, kKeep / 2 - 1) + "..." + title.substr(title.size() - (kKeep / 2 - 2));
+}
 
 int PictureScale(int side, int target, int maxScale) {
   return std::max(1, std::min(maxScale, target / std::max(1, side)));
@@ -37,7 +39,7 @@ int SpectrumCanvasY(const SpectrumPicture& s, const PixelBuffer& buffer, int sto
   return StoredRow(storedRow, s.ph, buffer.order) * s.scale;
 }
 
-SpectrumPicture RenderSpectrum(const PixelBuffer& buffer, const std::string& title) {
+SpectrumPicture RenderSpectrum(const PixelBuffer& buffer, const std::string& title, bool caption) {
   SpectrumPicture out;
   const Spectrum spectrum = SpectrumOf(buffer.data(), buffer.width, buffer.height);
   const int pw = spectrum.pw, ph = spectrum.ph;
@@ -52,26 +54,37 @@ SpectrumPicture RenderSpectrum(const PixelBuffer& buffer, const std::string& tit
                   {a.troughRadius, kTroughRingColour, "trough"},
                   {a.peakRadius, kPeakRingColour, "peak"}};
 
-  const char* verdict = a.status == zorv::RingStatus::kNoDip    ? "rejected: no dip (-1)"
-                        : a.status == zorv::RingStatus::kNoPeak ? "rejected: no peak (-2)"
-                                                                : "scored";
-  const std::vector<Segment> caption = {
-      {title + " spectrum " + std::to_string(pw) + "x" + std::to_string(ph), kCaptionText},
-      {"low r=" + std::to_string(a.lowRadius) + " sum " + std::to_string(a.lowMax), kLowRingColour},
-      {"trough r=" + std::to_string(a.troughRadius) + " sum " + std::to_string(a.trough),
-       kTroughRingColour},
-      {"peak r=" + std::to_string(a.peakRadius) + " sum " + std::to_string(a.peakSum),
-       kPeakRingColour},
-      {"score rings r=" + std::to_string(a.innerRadius), kInnerRingColour},
-      {"and r=" + std::to_string(a.outerRadius), kOuterRingColour},
-      {"result " + std::to_string(a.result) + " " + verdict, kCaptionText}};
+  const std::string size = std::to_string(pw) + "x" + std::to_string(ph);
+  const auto ring = [](const char* what, int radius, int sum) {
+    return std::string(what) + " r=" + std::to_string(radius) + " (sum " + std::to_string(sum) +
+           ")";
+  };
+  const int saturated = SaturatedRingSamples(spectrum);
+  std::vector<Label> labels = {
+      {{}, CaptionTitle(title) + ": spectrum of the " + size + " crop"},
+      {{kLowRingColour}, ring("strongest low-frequency ring", a.lowRadius, a.lowMax)},
+      {{kTroughRingColour}, ring("weakest middle ring", a.troughRadius, a.trough)},
+      {{kPeakRingColour}, ring("strongest outer ring", a.peakRadius, a.peakSum)},
+      {{kInnerRingColour, kOuterRingColour},
+       "rings at half and 3/2 of the peak radius r=" + std::to_string(a.innerRadius) +
+           ", r=" + std::to_string(a.outerRadius)},
+      {{},
+       "ring samples at 255: " + std::to_string(saturated * 100 / zorv::kRingScanSamples) + " %"}};
+  if (a.status == zorv::RingStatus::kNoDip) {
+    labels.push_back({{}, "not scored: no dip (-1)"});
+    labels.push_back({{}, "middle rings above 95 % of the low ring"});
+  } else if (a.status == zorv::RingStatus::kNoPeak) {
+    labels.push_back({{}, "not scored: no peak (-2)"});
+    labels.push_back({{}, "outer peak below 102 % of the weakest middle ring"});
+  } else {
+    labels.push_back({{}, "ring score " + std::to_string(a.result)});
+  }
+  if (a.status != zorv::RingStatus::kScored && 2 * saturated >= zorv::kRingScanSamples)
+    labels.push_back({{}, "spectrum saturated: its rings cannot be told apart"});
 
   const int imageW = pw * out.scale, imageH = ph * out.scale;
-  const int width = std::max(imageW, kMinCanvasWidth);
-  int lines = 0;
-  const auto words = LayoutCaption(caption, width - 2 * kMargin, lines);
-  const int height = imageH + 2 * kMargin + lines * kLineHeight;
-  out.canvas = Canvas(width, height, kCaptionBackground);
+  CaptionedCanvas captioned = MakeCaptionedCanvas(imageW, imageH, labels, caption);
+  out.canvas = std::move(captioned.canvas);
 
   const std::size_t stride = static_cast<std::size_t>(ZorvRowStride(pw));
   for (int y = 0; y < ph; ++y)
@@ -88,7 +101,12 @@ SpectrumPicture RenderSpectrum(const PixelBuffer& buffer, const std::string& tit
                       out.scale, ring.colour);
     }
   }
-  DrawCaption(out.canvas, kMargin, imageH + kMargin, words);
+  if (caption) {
+    captioned.canvas = std::move(out.canvas);
+    DrawCaption(captioned);
+    out.canvas = std::move(captioned.canvas);
+  }
+  out.caption = std::move(captioned.layout);
   return out;
 }
 

@@ -2,61 +2,72 @@
 
 Writes one CSV with the rows ``zorv measure --format csv`` gives for the same
 files, in input order. Exit status 0 when every image was measured, 1 when
-some could not be read (their rows say why), 2 for a usage error.
+some could not be read (their rows say why), 2 for a usage error, 130 when
+interrupted.
 """
 
 from __future__ import annotations
 
 import argparse
+import contextlib
+import logging
 import os
 import sys
+import time
 
-from ..columns import STATUS_ERROR, csv_header, csv_line, printable
+from .. import _io
+from ..batch import SkipCounts
+from ..columns import printable
 from ..images import DEFAULT_MAX_PIXELS
-from . import DEFAULT_PARTITION_SIZE, _plan, frame_of_items, local_cluster, to_measurements
+
+_EPILOG = """\
+Paths are expanded here (folders walked, -r, -L) and made absolute: every
+worker opens each file by its absolute path, so on a cluster of several
+machines the files must be at the same paths on every worker (a shared file
+system, or the same copies). URLs (file://, http://, https://, memory://, or
+any fsspec protocol installed on the workers) are read as bytes by the
+worker that measures them.
+"""
 
 
 def _parser() -> argparse.ArgumentParser:
     p = argparse.ArgumentParser(
         prog="python3 -m zorv.dask",
-        description="Measure image files on a Dask cluster; one CSV row per file, "
+        description="Measure image files on a Dask cluster; one CSV row per picture, "
         "as `zorv measure --format csv`.",
+        epilog=_EPILOG, formatter_class=argparse.RawDescriptionHelpFormatter,
     )
     p.add_argument("paths", nargs="*", metavar="PATH",
-                   help="image files and folders ('-': read paths from standard input)")
+                   help="image files, folders and URLs ('-': read them from standard input)")
     p.add_argument("--from-file", action="append", default=[], metavar="LIST",
-                   help="read one path per line from LIST ('-' for standard input)")
+                   help="read one path or URL per line from LIST ('-' for standard input)")
     p.add_argument("-o", "--output", required=True, help="CSV file to write ('-' for stdout)")
     p.add_argument(
         "--scheduler",
         metavar="ADDRESS",
-        help="address of a running scheduler (tcp://host:8786); default: a LocalCluster",
+        help="address of a running scheduler (tcp://host:8786); default: a local cluster "
+        "listening on 127.0.0.1 only",
     )
     p.add_argument(
         "--workers",
         type=int,
         metavar="N",
-        help="worker processes of the LocalCluster (default: the usable cores)",
+        help="worker processes of the local cluster (default: the usable cores)",
     )
+    p.add_argument("--threads-per-worker", type=int, default=1, metavar="N",
+                   help="threads of each local worker process (default 1)")
     p.add_argument("-r", "--recursive", action="store_true", help="recurse into sub-folders")
     p.add_argument("-L", "--follow-links", action="store_true",
                    help="follow links to folders met while recursing")
     p.add_argument("--threshold", type=int, metavar="N", help="threshold 0..255 instead of PreZorv's")
     p.add_argument("--rows", default="bottom-up", choices=["bottom-up", "top-down"])
-    p.add_argument("--partition-size", type=int, default=DEFAULT_PARTITION_SIZE, metavar="N",
-                   help=f"files per task (default {DEFAULT_PARTITION_SIZE})")
+    p.add_argument("--partition-size", type=int, metavar="N",
+                   help="files per task (default: about eight tasks per worker thread, "
+                   "16 to 1024 files each)")
     p.add_argument("--max-pixels", type=int, default=DEFAULT_MAX_PIXELS, metavar="N")
-    p.add_argument("-q", "--quiet", action="store_true", help="no messages for unreadable files")
+    p.add_argument("-q", "--quiet", action="store_true",
+                   help="no messages for unreadable files, no progress bar")
     return p
-
-
-def _client(args):
-    from distributed import Client
-
-    if args.scheduler:
-        return Client(args.scheduler), None
-    cluster = local_cluster(args.workers)
-    return Client(cluster), cluster
 
 
 def _read_list(name: str):
@@ -69,20 +80,61 @@ def _read_list(name: str):
     return [line for line in lines if line]
 
 
+def _plural(n: int, one: str, many: str) -> str:
+    return f"{n} {one if n == 1 else many}"
+
+
+def _progress_bar(futures, client):
+    """Dask's own text progress bar, drawn on stderr (stdout may be the CSV)."""
+    from distributed.diagnostics.progressbar import TextProgressBar
+
+    class StderrBar(TextProgressBar):
+        def _draw_bar(self, *args, **kwargs):
+            with contextlib.redirect_stdout(sys.stderr):
+                super()._draw_bar(*args, **kwargs)
+
+        def _draw_stop(self, *args, **kwargs):
+            with contextlib.redirect_stdout(sys.stderr):
+                super()._draw_stop(*args, **kwargs)
+
+    bar = StderrBar(futures, scheduler=client.scheduler.address, loop=client.loop, start=False)
+    client.loop.add_callback(bar.listen)
+    return bar
+
+
+def _quiet_dask():
+    # Closing a cluster after an interruption logs every closed connection.
+    for name in ("distributed", "tornado", "asyncio"):
+        logging.getLogger(name).setLevel(logging.CRITICAL)
+
+
 def main(argv=None) -> int:
     parser = _parser()
     args = parser.parse_args(argv)
     if args.scheduler and args.workers:
-        parser.error("--workers applies to the LocalCluster only, not with --scheduler")
+        parser.error("--workers applies to the local cluster only, not with --scheduler")
     if args.workers is not None and args.workers < 1:
         parser.error("--workers must be at least 1")
+    if args.threads_per_worker < 1:
+        parser.error("--threads-per-worker must be at least 1")
     if args.threshold is not None and not 0 <= args.threshold <= 255:
         parser.error("--threshold must be 0 to 255")
-    if args.partition_size < 1:
+    if args.partition_size is not None and args.partition_size < 1:
         parser.error("--partition-size must be at least 1")
     if args.max_pixels < 1:
         parser.error("--max-pixels must be a positive number")
+    try:
+        return _run(args, parser)
+    except KeyboardInterrupt:
+        _quiet_dask()
+        print("zorv: interrupted", file=sys.stderr)
+        return 130
 
+
+def _run(args, parser) -> int:
+    from . import csv_partition, partition_size_for, plan
+
+    start = time.monotonic()
     paths = [p for p in args.paths if p != "-"]
     lists = args.from_file + ["-"] * (len(args.paths) - len(paths))
     if not paths and not lists:
@@ -96,36 +148,73 @@ def main(argv=None) -> int:
     if not paths:
         print("zorv: the list of paths is empty", file=sys.stderr)
         return 1
-    items = _plan(paths, args.recursive, args.follow_links)
+    skipped = SkipCounts()
+    items = plan(paths, args.recursive, args.follow_links, skipped)
+    if skipped.total:
+        print(f"zorv: {skipped.line()}", file=sys.stderr)
     if not items:
         print("zorv: nothing to measure (no image file found)", file=sys.stderr)
         return 1
-    frame = frame_of_items(items, args.partition_size, args.threshold, args.rows, args.max_pixels)
-    client, cluster = _client(args)
-    failed = False
-    out = sys.stdout if args.output == "-" else open(args.output, "w", newline="", encoding="utf-8")
+    terminal = not args.quiet and sys.stderr.isatty()
+
+    from distributed import Client
+
+    cluster = None
+    client = None
+    out = None
+    futures = []
     try:
-        out.write(csv_header())
+        if args.scheduler:
+            client = Client(args.scheduler)
+        else:
+            from ._cluster import local_cluster
+
+            cluster = local_cluster(args.workers, args.threads_per_worker,
+                                    silence_logs=logging.CRITICAL)
+            client = Client(cluster)
+        threads = sum(client.nthreads().values()) or 1
+        size = args.partition_size or partition_size_for(len(items), threads)
+        chunks = [items[i : i + size] for i in range(0, len(items), size)]
+        futures = client.map(csv_partition, chunks, threshold=args.threshold, rows=args.rows,
+                             max_pixels=args.max_pixels, pure=False)
+        if terminal:
+            _progress_bar(futures, client)
+        out = sys.stdout.buffer if args.output == "-" else open(args.output, "wb")
+        out.write(_io.csv_header().encode("utf-8"))
+        measured = errors = 0
         # Partitions are written in order as they arrive, so the table never
         # has to be whole in this process.
-        futures = client.compute(frame.to_delayed())
         for future in futures:
-            part = future.result()
+            text, count, failed = future.result()
             future.release()
-            for m in to_measurements(part):
-                out.write(csv_line(m.cells()))
-                if m.status == STATUS_ERROR:
-                    failed = True
-                    if not args.quiet:
-                        print(f"zorv: {printable(m.file)}: {printable(m.reason)}", file=sys.stderr)
+            out.write(text)
+            measured += count
+            errors += len(failed)
+            if not args.quiet:
+                for file, reason in failed:
+                    print(f"zorv: {printable(file, True)}: {printable(reason, True)}", file=sys.stderr)
         out.flush()
+    except KeyboardInterrupt:
+        _quiet_dask()
+        if client is not None and futures:
+            with contextlib.suppress(Exception):
+                client.cancel(futures)
+        raise
     finally:
-        if out is not sys.stdout:
+        if out is not None and out is not sys.stdout.buffer:
             out.close()
-        client.close()
-        if cluster is not None:
-            cluster.close()
-    return 1 if failed else 0
+        _quiet_dask()
+        with contextlib.suppress(Exception):
+            if client is not None:
+                client.close()
+            if cluster is not None:
+                cluster.close()
+    if terminal:
+        took = time.monotonic() - start
+        print(f"zorv: {_plural(measured - errors, 'image', 'images')} measured, "
+              f"{_plural(errors, 'error', 'errors')}, {skipped.total} skipped, "
+              f"{took:.1f} s ({_plural(threads, 'worker', 'workers')})", file=sys.stderr)
+    return 1 if errors else 0
 
 
 if __name__ == "__main__":

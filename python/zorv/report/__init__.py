@@ -13,11 +13,11 @@ of --images. :func:`build_report` does the same from Python.
 import os
 import shutil
 
-from .page import render_page
+from .page import LOWEST_GROUPS, render_page
 from .pictures import ToolNotFoundError, clear_pictures, find_tool, make_pictures
 from .plots import draw_plots
 from .results import ResultsError, read_results
-from .selection import worst_by_coverage, worst_by_ring_score
+from .selection import crop_groups, lowest_scored, not_scored, verdicts, worst_by_coverage
 
 __all__ = ["build_report", "ResultsError", "ToolNotFoundError", "TABLE_LIMIT", "DEFAULT_WORST"]
 
@@ -33,9 +33,10 @@ def build_report(csv_path, directory, images=None, worst=DEFAULT_WORST, tool=Non
     its index.html.
 
     images: folder that the CSV's relative file names start from; when set,
-    the worst prints get pictures made by the zorv tool (`tool`, else
-    $ZORV_TOOL, else `zorv` on PATH). worst: rows in each table of worst
-    prints (0 leaves them out). Raises ResultsError for a CSV that is not a
+    the prints in the tables get pictures made by the zorv tool (`tool`, else
+    $ZORV_TOOL, else `zorv` on PATH). worst: rows of the tables of prints not
+    scored and of lowest coverage, and of each crop size's lowest scores (0
+    leaves them out). Raises ResultsError for a CSV that is not a
     results CSV and ToolNotFoundError when --images has no tool.
     """
     if worst < 0:
@@ -49,16 +50,22 @@ def build_report(csv_path, directory, images=None, worst=DEFAULT_WORST, tool=Non
         shutil.copyfile(csv_path, copy)
     clear_pictures(directory)
     plots = draw_plots(results, directory)
-    worst_ring = worst_by_ring_score(results, worst) if worst else None
-    worst_coverage = worst_by_coverage(results, worst) if worst else None
+    codes = verdicts(results)
+    groups = crop_groups(results)
+    unscored = lowest = worst_coverage = None
+    if worst:
+        unscored = not_scored(results, codes, groups, worst)
+        lowest = lowest_scored(results, groups, worst, LOWEST_GROUPS)
+        worst_coverage = worst_by_coverage(results, worst)
     pictures = None
     if images is not None:
-        rows = [*(worst_ring if worst_ring is not None else ()),
-                *(worst_coverage if worst_coverage is not None else ())]
+        rows = [row for table in (unscored, lowest) if table for _, group in table
+                for row in group]
+        rows += list(worst_coverage if worst_coverage is not None else ())
         pictures = make_pictures(results, rows, images, tool_path, directory, jobs)
 
-    text = render_page(results, plots, worst_ring, worst_coverage, pictures, CSV_COPY,
-                       os.path.basename(csv_path), TABLE_LIMIT)
+    text = render_page(results, codes, groups, plots, unscored, lowest, worst_coverage,
+                       pictures, CSV_COPY, os.path.basename(csv_path), TABLE_LIMIT)
     index = os.path.join(directory, "index.html")
     partial = index + ".part"
     with open(partial, "w", encoding="utf-8", newline="\n") as handle:

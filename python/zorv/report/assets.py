@@ -2,41 +2,68 @@
 than its pictures."""
 
 STYLE = r""":root { color-scheme: light; }
+* { box-sizing: border-box; }
 body { font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
-  margin: 0 auto; max-width: 1400px; padding: 0 18px 40px; color: #1d2733; background: #fbfbfc; }
-h1 { font-size: 26px; margin: 22px 0 2px; }
-h2 { font-size: 20px; margin: 30px 0 8px; border-bottom: 1px solid #d5dbe2; padding-bottom: 4px; }
+  margin: 0 auto; max-width: 1280px; padding: 0 16px 40px; color: #1d2733; background: #fbfbfc; }
+h1 { font-size: 24px; margin: 14px 0 0; }
+h2 { font-size: 20px; margin: 28px 0 8px; border-bottom: 1px solid #d5dbe2; padding-bottom: 4px; }
 h3 { font-size: 16px; margin: 18px 0 6px; }
 p.meta, p.note, figcaption, .hint { color: #4d5b6a; }
+p.meta { margin: 2px 0 4px; font-size: 13px; }
 p.intro { max-width: 900px; }
-nav a { margin-right: 14px; }
+nav a { margin-right: 14px; font-size: 14px; }
 a { color: #1f5fa5; }
+#verdict { margin: 12px 0 6px; padding: 12px 16px; background: #fff; border: 1px solid #d5dbe2;
+  border-radius: 6px; }
+.verdict-line { font-size: 19px; line-height: 1.4; margin: 0 0 10px; }
+.verdict-bar { display: flex; height: 26px; border-radius: 4px; overflow: hidden;
+  background: #e8ecf0; }
+.verdict-bar .segment { display: block; height: 100%; min-width: 2px; }
+.verdict-legend { list-style: none; padding: 0; margin: 8px 0 0; display: flex; flex-wrap: wrap;
+  gap: 4px 18px; font-size: 14px; }
+.verdict-legend i { display: inline-block; width: 12px; height: 12px; margin-right: 6px;
+  border-radius: 2px; vertical-align: -1px; }
+#verdict .hint { margin: 8px 0 0; font-size: 13px; }
 .cards { display: flex; flex-wrap: wrap; gap: 12px; margin: 10px 0; }
-.card { background: #fff; border: 1px solid #d5dbe2; border-radius: 6px; padding: 10px 16px; min-width: 150px; }
-.card .value { font-size: 26px; font-weight: 600; }
+.card { background: #fff; border: 1px solid #d5dbe2; border-radius: 6px; padding: 8px 14px; min-width: 150px; }
+.card .value { font-size: 22px; font-weight: 600; }
 .card .label { color: #4d5b6a; font-size: 13px; }
 .card.bad .value { color: #b03a2e; }
 .card.warn .value { color: #9a6700; }
-table { border-collapse: collapse; background: #fff; margin: 6px 0 12px; }
-th, td { border: 1px solid #d5dbe2; padding: 3px 8px; text-align: left; vertical-align: top; }
+table { border-collapse: collapse; background: #fff; margin: 6px 0 12px; max-width: 100%; }
+th, td { border: 1px solid #d5dbe2; padding: 3px 7px; text-align: left; vertical-align: top; }
 th { background: #eef1f5; font-weight: 600; }
 td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; }
-td.file { min-width: 180px; max-width: 320px; overflow-wrap: anywhere; }
+td.file { min-width: 170px; max-width: 260px; overflow-wrap: anywhere; }
 .plots { display: grid; grid-template-columns: repeat(auto-fill, minmax(560px, 1fr)); gap: 16px; }
 figure { margin: 0; background: #fff; border: 1px solid #d5dbe2; border-radius: 6px; padding: 8px; }
 figure img { max-width: 100%; height: auto; display: block; }
 figcaption { font-size: 13px; margin-top: 4px; }
-td.pictures { white-space: nowrap; }
-td.pictures a { display: inline-block; margin-right: 4px; vertical-align: top; }
-td.pictures img { max-height: 100px; max-width: 100px; border: 1px solid #d5dbe2; background: #fff; }
-td.pictures .missing { white-space: normal; display: inline-block; max-width: 100px; }
+table.prints { width: 100%; font-size: 14px; }
+table.prints th { font-size: 13px; }
+table.prints td.n { white-space: nowrap; }
+table.prints td.ring { min-width: 110px; max-width: 190px; }
+table.prints tr.group th { background: #dfe6ee; text-align: left; }
+table.prints tr.under td { border-top: none; color: #4d5b6a; font-size: 13px; padding-top: 0; }
+table.prints tr.print:has(+ tr.under) td { border-bottom: none; }
+table.prints .finger { color: #4d5b6a; font-size: 12px; }
+table.prints .cause { color: #7a3e00; }
+td.pictures { white-space: nowrap; width: 1px; }
+td.pictures a { display: inline-block; margin-right: 3px; vertical-align: top; }
+td.pictures a:last-child { margin-right: 0; }
+td.pictures img { height: 64px; width: auto; max-width: 64px; object-fit: contain;
+  border: 1px solid #d5dbe2; background: #111; display: block; }
+td.pictures .missing { white-space: normal; display: inline-block; max-width: 64px; }
 .missing { color: #b03a2e; font-size: 12px; }
+#all-table { font-size: 13px; }
 #all-table td { white-space: nowrap; }
-#all-table th { cursor: pointer; user-select: none; white-space: nowrap; }
+#all-table td.wrap { white-space: normal; overflow-wrap: anywhere; min-width: 120px; max-width: 240px; }
+#all-table th { cursor: pointer; user-select: none; }
+#all-table:not(.figures) .fig { display: none; }
 #all-table th[aria-sort=ascending]::after { content: " \25B2"; }
 #all-table th[aria-sort=descending]::after { content: " \25BC"; }
 .controls { margin: 8px 0; display: flex; gap: 12px; align-items: center; flex-wrap: wrap; }
-.controls input { width: 260px; }
+.controls input[type=search] { width: 260px; }
 .scroll { overflow-x: auto; }
 #page-errors { color: #b03a2e; }
 """
@@ -85,7 +112,8 @@ WATCH_SCRIPT = r"""// Records every script error and every picture that fails to
 TABLE_SCRIPT = r"""// Sorting and filtering of the table of all rows. The rows come from the
 // JSON block #rows; every cell is set with textContent, never parsed as HTML.
 // The address fragment holds the state, e.g. #sort=-ring_score&status=ok&q=left
-// (a leading minus sorts descending), so a link can open the table sorted.
+// (a leading minus sorts descending; figures=1 shows the ring figures), so a
+// link can open the table sorted.
 (function () {
   'use strict';
   var data = JSON.parse(document.getElementById('rows').textContent);
@@ -94,7 +122,9 @@ TABLE_SCRIPT = r"""// Sorting and filtering of the table of all rows. The rows c
   var search = document.getElementById('all-filter');
   var statusPick = document.getElementById('all-status');
   var shown = document.getElementById('all-shown');
-  var state = { sort: '', descending: false, q: '', status: '' };
+  var figuresBox = document.getElementById('all-figures');
+  var table = document.getElementById('all-table');
+  var state = { sort: '', descending: false, q: '', status: '', figures: false };
 
   function readHash() {
     var params = new URLSearchParams(location.hash.replace(/^#/, ''));
@@ -104,6 +134,7 @@ TABLE_SCRIPT = r"""// Sorting and filtering of the table of all rows. The rows c
     if (data.columns.indexOf(state.sort) < 0) state.sort = '';
     state.q = params.get('q') || '';
     state.status = params.get('status') || '';
+    state.figures = params.get('figures') === '1';
     search.value = state.q;
     statusPick.value = state.status;
   }
@@ -113,6 +144,7 @@ TABLE_SCRIPT = r"""// Sorting and filtering of the table of all rows. The rows c
     if (state.sort) params.set('sort', (state.descending ? '-' : '') + state.sort);
     if (state.q) params.set('q', state.q);
     if (state.status) params.set('status', state.status);
+    if (state.figures) params.set('figures', '1');
     history.replaceState(null, '', '#' + params.toString());
   }
 
@@ -140,6 +172,8 @@ TABLE_SCRIPT = r"""// Sorting and filtering of the table of all rows. The rows c
     var statusAt = data.columns.indexOf('status');
     var fileAt = data.columns.indexOf('file');
     var reasonAt = data.columns.indexOf('reason');
+    if (figuresBox) figuresBox.checked = state.figures;
+    table.classList.toggle('figures', state.figures);
     rows = rows.filter(function (row) {
       if (state.status && row[statusAt] !== state.status) return false;
       if (!q) return true;
@@ -157,7 +191,11 @@ TABLE_SCRIPT = r"""// Sorting and filtering of the table of all rows. The rows c
         var td = document.createElement('td');
         var value = row[i];
         td.textContent = value === null ? '' : String(value);
-        if (data.numeric[i]) td.className = 'n';
+        var classes = [];
+        if (data.numeric[i]) classes.push('n');
+        if (data.figures[i]) classes.push('fig');
+        if (i === fileAt || i === reasonAt) classes.push('wrap');
+        td.className = classes.join(' ');
         tr.appendChild(td);
       }
       fragment.appendChild(tr);
@@ -183,6 +221,9 @@ TABLE_SCRIPT = r"""// Sorting and filtering of the table of all rows. The rows c
   search.addEventListener('input', function () { state.q = search.value; writeHash(); render(); });
   statusPick.addEventListener('change', function () {
     state.status = statusPick.value; writeHash(); render();
+  });
+  if (figuresBox) figuresBox.addEventListener('change', function () {
+    state.figures = figuresBox.checked; writeHash(); render();
   });
   window.addEventListener('hashchange', function () { readHash(); render(); });
   readHash();

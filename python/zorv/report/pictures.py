@@ -17,7 +17,7 @@ import subprocess
 from .._tool import ToolNotFoundError, search_tool
 from .results import MISSING, display_text
 
-THUMBNAIL = 160  # longest side, pixels
+THUMBNAIL = 128  # longest side, pixels (shown at half that, sharp on dense screens)
 TOOL_TIMEOUT = 120  # seconds for one picture
 FOLDER = "pictures"
 PICTURE_NAME = re.compile(r"row[0-9]+-(print|mask|spectrum)(-thumb)?\.png")
@@ -69,13 +69,21 @@ def _run_tool(tool, command, options, source, full_path):
         raise RuntimeError(message.removeprefix(f"zorv: {source}: "))
 
 
-def _make(kind, make, directory, stem):
+def _make(kind, make, directory, stem, bare=None):
+    """The picture `make` writes, and its thumbnail from the one `bare`
+    writes (the same picture without its caption, which a thumbnail's size
+    would leave unreadable), or from the picture itself."""
     name = f"{FOLDER}/{stem}-{kind}.png"
     thumb = f"{FOLDER}/{stem}-{kind}-thumb.png"
     full_path = os.path.join(directory, name)
+    thumb_path = os.path.join(directory, thumb)
     try:
         make(full_path)
-        _thumbnail(full_path, os.path.join(directory, thumb))
+        if bare is not None:
+            bare(thumb_path)
+            _thumbnail(thumb_path, thumb_path)
+        else:
+            _thumbnail(full_path, thumb_path)
     except subprocess.TimeoutExpired:
         return Picture(kind, error=f"no picture: took more than {TOOL_TIMEOUT} s")
     except OSError as error:
@@ -114,12 +122,14 @@ def make_pictures(results, rows, root, tool, directory, jobs=None):
         mask_options = []
         if threshold[row] != MISSING:
             mask_options = ["--threshold", str(int(threshold[row]))]
+        bare = ["--no-caption"]
         return [
             _make("print", lambda out: _run_tool(tool, "gray", [], source, out), directory, stem),
             _make("mask", lambda out: _run_tool(tool, "mask", mask_options, source, out),
-                  directory, stem),
+                  directory, stem,
+                  lambda out: _run_tool(tool, "mask", mask_options + bare, source, out)),
             _make("spectrum", lambda out: _run_tool(tool, "spectrum", [], source, out),
-                  directory, stem),
+                  directory, stem, lambda out: _run_tool(tool, "spectrum", bare, source, out)),
         ]
 
     rows = list(dict.fromkeys(int(row) for row in rows))

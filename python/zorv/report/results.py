@@ -19,6 +19,7 @@ MISSING = -(2**63)
 NUMBER_COLUMNS = (
     "width", "height", "threshold", "coverage", "offset_x", "offset_y", "mean",
     "variance", "ring_score", "low_max", "trough", "peak_sum", "peak_radius",
+    "saturated_samples", "low_saturated", "crop_width", "crop_height",
 )
 # Every CSV of the tool has these, with or without --details.
 REQUIRED_COLUMNS = (

@@ -76,6 +76,10 @@ inline RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int p
 // throw std::bad_alloc.
 RingAnalysis Zorv4Rings(const std::uint8_t* data, int width, int height);
 
+// Zorv4Rings with the saturated ring samples of the same spectrum (every
+// byte a ring reads is written). May throw std::bad_alloc.
+RingFigures Zorv4RingFigures(const std::uint8_t* data, int width, int height);
+
 }  // namespace zorv
 
 #endif  // ZORV_FREQUENCY_FAST_FAST_PATH_H
