@@ -160,7 +160,7 @@ int MeasureCommand(int argc, char** argv) {
   const std::vector<InputItem> items = ExpandInputs(paths, walk, skipped);
   const bool terminal = !quiet && StandardErrorIsTerminal();
   batch.progress = terminal;
-  batch.outputOnTerminal = isatty(STDOUT_FILENO);
+  batch.outputOnTerminal = StandardOutputIsTerminal();
   if (skipped.Total() > 0) std::cerr << "zorv: " << SkipLine(skipped) << "\n";
   if (items.empty()) {
     std::cerr << "zorv: nothing to measure (no image file found)\n";

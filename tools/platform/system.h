@@ -20,8 +20,10 @@ std::vector<std::string> CommandLineWords(int argc, char** argv);
 // any name shows; to a file or pipe the bytes go as UTF-8.
 void SetUpStandardStreams();
 
-// Whether standard error is a terminal or console (the progress bar).
+// Whether standard error (the progress bar) or standard output is a
+// terminal or console.
 bool StandardErrorIsTerminal();
+bool StandardOutputIsTerminal();
 
 // fopen for a UTF-8 name.
 std::FILE* OpenFile(const std::string& path, const char* mode);

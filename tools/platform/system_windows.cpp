@@ -104,6 +104,10 @@ bool StandardErrorIsTerminal() {
   return IsConsole(GetStdHandle(STD_ERROR_HANDLE));
 }
 
+bool StandardOutputIsTerminal() {
+  return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return _wfopen(LongPath(path).c_str(), Utf16FromUtf8(mode).c_str());
 }
