@@ -54,7 +54,8 @@ for preset in "${presets[@]}"; do
   ctest --preset "$preset" -j"$jobs"
 
   # What a Windows developer installs: the ZIP (its import libraries linked
-  # for MSVC and MinGW, run from its bin/) and the MSI (install, demo, removal).
+  # for MSVC and MinGW, its CMake package used by a MinGW project, run from
+  # its bin/) and the MSI (install, demo, removal).
   rm -rf "$build/package"
   (cd "$build" && cpack >/dev/null)
   zip=$(ls "$build"/package/Zorv-*-windows-"$machine".zip)
@@ -63,6 +64,8 @@ for preset in "${presets[@]}"; do
     "$zip" "$build/unzipped"
   tests/windows/link_import_libs.sh "$build"/unzipped/Zorv-* "$machine" "$PWD/build/ci" \
     "$build/import-libs" -- tests/windows/wine_run.sh "$build"
+  tests/windows/package_consumer.sh "$build"/unzipped/Zorv-* "$machine" "$build/package-consumer" \
+    -- tests/windows/wine_run.sh "$build"
   msi=$(scripts/make-windows-msi.sh "$build" 2>"$build/msi.log") || { cat "$build/msi.log"; exit 1; }
   tests/windows/msi_test.sh "$msi" "$build"
   echo "windows: $(basename "$zip") and $(basename "$msi") checked"
