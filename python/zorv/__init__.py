@@ -37,6 +37,13 @@ Zorv1..Zorv3 on images of a million pixels or more) release the GIL, so
 threads measure in parallel.
 """
 
+try:
+    import numpy as _numpy  # noqa: F401  (every picture is a numpy array)
+except ImportError as _error:
+    from ._requirements import missing as _missing
+
+    raise _missing("numpy", "python3-numpy") from _error
+
 from ._buffer import BOTTOM_UP, TOP_DOWN, row_stride
 from ._library import LibraryNotFoundError, load_library
 from .batch import expand_inputs, image_extensions, measure_bytes, measure_file, measure_files
@@ -72,8 +79,10 @@ from .measures import (
 
 try:
     from ._build import VERSION as __version__  # written by CMake
-except ImportError:  # the source tree, not a built or installed package
-    __version__ = None
+except ImportError:  # the source tree on PYTHONPATH, not a built or installed package
+    from ._source_version import source_tree_version as _source_tree_version
+
+    __version__ = _source_tree_version()
 
 
 def __getattr__(name):
