@@ -2,10 +2,14 @@
 // row is one fault the tool once had, and checks the behaviour that replaced
 // it (no hang, bounded memory, no silent choice, one-line messages).
 #include <gtest/gtest.h>
+// (A Windows build runs the rows that decode in process; the others start
+// the tool through a POSIX shell, make FIFOs or limit a child's memory.)
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif  // !_WIN32
 #include <zlib.h>
 
 #if defined(ZORV_TOOL_HAVE_TIFF)
@@ -27,8 +31,10 @@
 #include "tool/an2_fixtures.h"
 #include "tool/fixtures.h"
 #include "tool/jpeg2000_fixtures.h"
+#if !defined(_WIN32)
 #include "tool/memory_limits.h"
 #include "tool/run_tool.h"
+#endif
 #include "tool/wsq_fixtures.h"
 #include "zorv.h"
 
@@ -144,6 +150,7 @@ std::string Folder(const std::string& name) {
   return TempFolder("hostile-" + name);
 }
 
+#if !defined(_WIN32)
 std::string SmallPgm(const std::string& path) {
   WriteFile(path, EncodePgm(AsymmetricPicture(), false));
   return path;
@@ -257,6 +264,7 @@ bool DecodesWithin(const std::function<Bytes()>& make, std::size_t budget) {
       },
       budget, [&] { file = make(); });
 }
+#endif  // !_WIN32
 
 // True when the file `make` gives fails to decode with `reason` in a child
 // whose address space may grow by `budget` bytes only.
@@ -280,6 +288,7 @@ struct HostileCase {
 };
 
 const HostileCase kCases[] = {
+#if !defined(_WIN32)
     // Walking folders.
     {"recursive_walk_does_not_follow_links_to_folders",
      [] {
@@ -353,6 +362,7 @@ const HostileCase kCases[] = {
        EXPECT_NE(r.err.find("nothing to measure"), std::string::npos) << r.err;
      }},
 
+#endif  // !_WIN32
     // Memory a small file could claim.
     {"png_chunk_longer_than_the_file_is_refused_before_allocation",
      [] {
@@ -378,6 +388,7 @@ const HostileCase kCases[] = {
        });
        ExpectGray(file, {10, 20});
      }},
+#if !defined(_WIN32)
     {"png_of_width_one_needs_no_row_pointers",
      [] {
        if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
@@ -589,6 +600,7 @@ const HostileCase kCases[] = {
        EXPECT_NE(forced.out.find("(3 jobs)"), std::string::npos) << forced.out;
      }},
 
+#endif  // !_WIN32
     // Palettes, transparency and wider samples.
     {"png_palette_with_transparency_is_composited_over_white",
      [] {
@@ -657,6 +669,7 @@ const HostileCase kCases[] = {
        ExpectGray(ReadFile(path), {255, 0, 255});
 #endif
      }},
+#if !defined(_WIN32)
     {"tiff_deflate_strip_too_small_for_100m_rgba_pixels",
      [] {
 // The strip lies inside the file; 100 deflated bytes cannot hold
@@ -711,6 +724,7 @@ const HostileCase kCases[] = {
          EXPECT_EQ(rows[i + 1][1], expected[i][1]);
        }
      }},
+#endif  // !_WIN32
 
     // Messages and output.
     {"reasons_are_one_line",
@@ -718,6 +732,7 @@ const HostileCase kCases[] = {
        EXPECT_EQ(DecodeStatus::Fail("Not a TIFF\nfile.\r\n").error, "Not a TIFF file.");
        ExpectRefused(RawBmp(2, 2, 8, 1, {0, 255}, {0, 0}), "truncated RLE data");
      }},
+#if !defined(_WIN32)
     {"odd_names_follow_one_rule_in_csv_and_json",
      [] {
        const std::string dir = Folder("names");
@@ -815,6 +830,7 @@ const HostileCase kCases[] = {
        EXPECT_NE(missing.exitCode, 0);
        EXPECT_NE(missing.err.find("give the library's path"), std::string::npos) << missing.err;
      }},
+#endif  // !_WIN32
 };
 
 class HostileInput : public ::testing::TestWithParam<HostileCase> {};

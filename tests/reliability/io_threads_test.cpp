@@ -80,8 +80,10 @@ Outcome ReadFile(const File& f) {
 // no other test before it.
 std::vector<File> WriteFixtures(const zorv_test::ScratchDir& dir) {
   const std::string folder = dir.File("files");
-  const std::string command =
-      std::string("\"") + ZORV_IO_FIXTURE_WRITER + "\" \"" + folder + "\" 96 80";
+  std::string command = std::string("\"") + ZORV_IO_FIXTURE_WRITER + "\" \"" + folder + "\" 96 80";
+#if defined(_WIN32)
+  command = "\"" + command + "\"";  // cmd /c drops the outer pair of quotes
+#endif
   std::vector<File> files;
   if (std::system(command.c_str()) != 0) return files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
