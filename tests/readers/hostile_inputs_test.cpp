@@ -264,7 +264,6 @@ bool DecodesWithin(const std::function<Bytes()>& make, std::size_t budget) {
       },
       budget, [&] { file = make(); });
 }
-#endif  // !_WIN32
 
 // True when the file `make` gives fails to decode with `reason` in a child
 // whose address space may grow by `budget` bytes only.
@@ -279,6 +278,7 @@ bool FailsWithin(const std::function<Bytes()>& make, const std::string& reason,
       },
       budget, [&] { file = make(); });
 }
+#endif  // !_WIN32
 
 // --- the cases ---------------------------------------------------------------
 

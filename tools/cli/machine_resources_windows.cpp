@@ -55,4 +55,17 @@ std::size_t AvailableMemory(const std::string&) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(available, static_cast<std::size_t>(-1)));
 }
 
+// The job object's limits are part of AvailableMemory; a 32-bit process's
+// address space is in ullAvailVirtual there too.
+std::size_t AddressSpaceRoom(const std::string&) {
+  return SIZE_MAX;
+}
+
+std::size_t BatchMemoryBudget(int) {
+  return AvailableMemory();
+}
+
+// The C runtime's heap is one already.
+void ShareOneHeapUnderLimits() {}
+
 }  // namespace zorv_tool
