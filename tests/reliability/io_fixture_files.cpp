@@ -116,7 +116,7 @@ Bytes EncodeJpeg2000(const Picture& p, bool jp2, const std::string& scratchPath)
 }  // namespace
 
 std::vector<NamedFile> IoFixtureFiles(int width, int height, const std::string& scratchDir,
-                                      bool jpeg2000) {
+                                      [[maybe_unused]] bool jpeg2000) {
   using namespace zorv_tool_test;
   const Picture print = Print(width, height, 11);
   const std::string scratch = scratchDir + "/io-fixture.scratch";

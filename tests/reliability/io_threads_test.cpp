@@ -97,7 +97,8 @@ TEST(IoThreads, SixteenThreadsOnTheSameFilesGetOneThreadsRecords) {
   const zorv_test::ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const std::vector<File> files = WriteFixtures(dir);
-  ASSERT_GE(files.size(), 8u) << "write_io_fixtures failed";
+  // PGM, two BMPs, two PNGs, WSQ and a transaction in every build.
+  ASSERT_GE(files.size(), 7u) << "write_io_fixtures failed";
   std::vector<Outcome> expected;
   for (const File& f : files) {
     expected.push_back(ReadFile(f));
