@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Zorv.dll for Windows, cross-built with MinGW-w64, for i686 and x86-64:
-# module checks (exports, imports, version record, manifest) and the whole
-# test suite under Wine (32-bit Wine for the i686 DLL, wine64 for x86-64),
+# Zorv.dll and zorv.exe for Windows, cross-built with MinGW-w64 with their
+# codecs (scripts/build-mingw-codecs.sh), for i686 and x86-64: module checks
+# (exports, imports, version record, manifest) and the whole test suite under
+# Wine (32-bit Wine for the i686 DLL, wine64 for x86-64),
 # each in a fresh prefix with one persistent wineserver for the run.
 # Run alone: .ci/stages/30-windows.sh [windows-x86] [windows-x64]
 set -euo pipefail
@@ -28,13 +29,15 @@ trap stop_wine EXIT
 for preset in "${presets[@]}"; do
   start=$SECONDS
   build=$PWD/build/$preset
-  cmake --preset "$preset" >/dev/null
+  case $preset in
+    *x86*) machine=x86 bits=32 arch=i686 ;;
+    *) machine=x64 bits=64 arch=x86_64 ;;
+  esac
+  # The codecs, built once per version and toolchain, then from the cache.
+  codecs=$(scripts/build-mingw-codecs.sh "$arch")
+  cmake --preset "$preset" -DZORV_MINGW_PREFIX="$codecs" >/dev/null
   cmake --build --preset "$preset" -j"$jobs" >"build/$preset.build.log" 2>&1 ||
     { tail -n 60 "build/$preset.build.log"; exit 1; }
-  case $preset in
-    *x86*) machine=x86 bits=32 ;;
-    *) machine=x64 bits=64 ;;
-  esac
   # shellcheck disable=SC2046
   python3 tests/windows/check_module.py "$build/Zorv.dll" --machine "$machine" \
     --version "$(cache "$build" CMAKE_PROJECT_VERSION)" \
@@ -49,6 +52,23 @@ for preset in "${presets[@]}"; do
   "$wineserver" -p
   tests/windows/wine_run.sh "$build" cmd /c exit 0 >/dev/null 2>&1 || true
   ctest --preset "$preset" -j"$jobs"
+
+  # What a Windows developer installs: the ZIP (its import libraries linked
+  # for MSVC and MinGW, its CMake package used by a MinGW project, run from
+  # its bin/) and the MSI (install, demo, removal).
+  rm -rf "$build/package"
+  (cd "$build" && cpack >/dev/null)
+  zip=$(ls "$build"/package/Zorv-*-windows-"$machine".zip)
+  rm -rf "$build/unzipped" && mkdir -p "$build/unzipped"
+  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+    "$zip" "$build/unzipped"
+  tests/windows/link_import_libs.sh "$build"/unzipped/Zorv-* "$machine" "$PWD/build/ci" \
+    "$build/import-libs" -- tests/windows/wine_run.sh "$build"
+  tests/windows/package_consumer.sh "$build"/unzipped/Zorv-* "$machine" "$build/package-consumer" \
+    -- tests/windows/wine_run.sh "$build"
+  msi=$(scripts/make-windows-msi.sh "$build" 2>"$build/msi.log") || { cat "$build/msi.log"; exit 1; }
+  tests/windows/msi_test.sh "$msi" "$build"
+  echo "windows: $(basename "$zip") and $(basename "$msi") checked"
   stop_wine
   wineserver=
   echo "windows: $preset in $((SECONDS - start)) s"

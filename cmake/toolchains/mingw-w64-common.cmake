@@ -4,6 +4,12 @@ set(CMAKE_CXX_COMPILER ${ZORV_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZORV_MINGW_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${ZORV_MINGW_TRIPLET})
+# Libraries built for the target outside the system folders (the codecs
+# from scripts/build-mingw-codecs.sh) are found there too.
+if(ZORV_MINGW_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ZORV_MINGW_PREFIX})
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZORV_MINGW_PREFIX)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,10 +1,5 @@
 // Format detection by content and reading a whole file into memory.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +9,7 @@
 #include "an2/an2_transaction.h"
 #include "files/image_file.h"
 #include "formats/readers.h"
+#include "platform/file_bytes.h"
 
 namespace zorv_tool {
 
@@ -118,46 +114,11 @@ DecodeStatus CheckFileSize(std::uint64_t size, const ReadLimits& limits) {
 
 DecodeStatus ReadFileBytes(const std::string& path, const ReadLimits& limits,
                            std::vector<std::uint8_t>& bytes) {
-  // Non-blocking, so that opening a FIFO without a writer returns at once;
-  // only regular files are read.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return DecodeStatus::Fail(std::strerror(errno));
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return DecodeStatus::Fail(S_ISFIFO(st.st_mode)   ? "a FIFO, not an image file"
-                              : S_ISCHR(st.st_mode)  ? "a character device, not an image file"
-                              : S_ISBLK(st.st_mode)  ? "a block device, not an image file"
-                              : S_ISSOCK(st.st_mode) ? "a socket, not an image file"
-                                                     : "not a regular file");
-  }
-  // A larger file than any picture within the limit takes is refused before
-  // it is read.
-  const std::uint64_t cap = MaxFileBytes(limits);
-  const DecodeStatus fits = CheckFileSize(static_cast<std::uint64_t>(st.st_size), limits);
-  if (!fits.ok) {
-    close(fd);
-    return fits;
-  }
-  bytes.clear();
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t chunk[1 << 16];
-  bool tooLarge = false, readError = false;
-  for (;;) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) readError = true;
-    if (got <= 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > cap) {  // grew while read
-      tooLarge = true;
-      break;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  close(fd);
-  if (tooLarge) return CheckFileSize(cap + 1, limits);
-  if (readError) return DecodeStatus::Fail("read error");
-  return DecodeStatus::Ok();
+  // The size rule is CheckFileSize's, whether the file was too large when
+  // opened or grew past the limit while read.
+  std::uint64_t oversize = 0;
+  const DecodeStatus status = ReadRegularFile(path, MaxFileBytes(limits), bytes, oversize);
+  return oversize ? CheckFileSize(oversize, limits) : status;
 }
 
 namespace {

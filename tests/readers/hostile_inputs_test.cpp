@@ -2,10 +2,14 @@
 // row is one fault the tool once had, and checks the behaviour that replaced
 // it (no hang, bounded memory, no silent choice, one-line messages).
 #include <gtest/gtest.h>
+// (A Windows build runs the rows that decode in process; the others start
+// the tool through a POSIX shell, make FIFOs or limit a child's memory.)
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif  // !_WIN32
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,8 +33,10 @@
 #include "frequency/fast/fast_path.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
+#if !defined(_WIN32)
 #include "tool/memory_limits.h"
 #include "tool/run_tool.h"
+#endif
 #include "tool/temp_folder.h"
 #include "zorv.h"
 
@@ -79,6 +85,7 @@ std::string Folder(const std::string& name) {
   return TempFolder("hostile-" + name);
 }
 
+#if !defined(_WIN32)
 std::string SmallPgm(const std::string& path) {
   WriteFile(path, EncodePgm(AsymmetricPicture(), false));
   return path;
@@ -149,6 +156,7 @@ bool FailsWithin(const std::function<Bytes()>& make, const std::string& reason,
       },
       budget, [&] { file = make(); });
 }
+#endif  // !_WIN32
 
 // --- the cases ---------------------------------------------------------------
 
@@ -158,6 +166,7 @@ struct HostileCase {
 };
 
 const HostileCase kCases[] = {
+#if !defined(_WIN32)
     // Walking folders.
     {"recursive_walk_does_not_follow_links_to_folders",
      [] {
@@ -231,6 +240,7 @@ const HostileCase kCases[] = {
        EXPECT_NE(r.err.find("nothing to measure"), std::string::npos) << r.err;
      }},
 
+#endif  // !_WIN32
     // Memory a small file could claim.
     {"png_chunk_longer_than_the_file_is_refused_before_allocation",
      [] {
@@ -242,6 +252,7 @@ const HostileCase kCases[] = {
        const Bytes file = Hostile("png-text-ztxt-iccp.png");
        ExpectGray(file, {10, 20});
      }},
+#if !defined(_WIN32)
     {"png_of_width_one_needs_no_row_pointers",
      [] {
        if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
@@ -438,6 +449,7 @@ const HostileCase kCases[] = {
        EXPECT_NE(forced.out.find("(3 jobs)"), std::string::npos) << forced.out;
      }},
 
+#endif  // !_WIN32
     // Palettes, transparency and wider samples.
     {"png_palette_with_transparency_is_composited_over_white",
      [] {
@@ -486,6 +498,7 @@ const HostileCase kCases[] = {
        ExpectGray(Hostile("tiff-1-bit.tif"), {255, 0, 255});
 #endif
      }},
+#if !defined(_WIN32)
     {"tiff_deflate_strip_too_small_for_100m_rgba_pixels",
      [] {
 // The strip lies inside the file; 100 deflated bytes cannot hold
@@ -525,6 +538,7 @@ const HostileCase kCases[] = {
          EXPECT_EQ(rows[i + 1][1], expected[i][1]);
        }
      }},
+#endif  // !_WIN32
 
     // Messages and output.
     {"reasons_are_one_line",
@@ -532,6 +546,7 @@ const HostileCase kCases[] = {
        EXPECT_EQ(DecodeStatus::Fail("Not a TIFF\nfile.\r\n").error, "Not a TIFF file.");
        ExpectRefused(Hostile("bmp-rle8-truncated.bmp"), "truncated RLE data");
      }},
+#if !defined(_WIN32)
     {"odd_names_follow_one_rule_in_csv_and_json",
      [] {
        const std::string dir = Folder("names");
@@ -627,6 +642,7 @@ const HostileCase kCases[] = {
        EXPECT_NE(missing.exitCode, 0);
        EXPECT_NE(missing.err.find("give the library's path"), std::string::npos) << missing.err;
      }},
+#endif  // !_WIN32
 };
 
 class HostileInput : public ::testing::TestWithParam<HostileCase> {};

@@ -12,6 +12,10 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#endif
 
 static int g_failures = 0;
 
@@ -249,15 +253,37 @@ static void Refusals(void) {
   CHECK(zorv_io_decode_path(NULL, NULL, &file) == ZORV_IO_E_ARGUMENT);
 }
 
+/* Creates the folder and the file named in UTF-8, as zorv_io takes them (on
+ * Windows through the wide API, as the library does). */
+static void MakeFolder(const char* path) {
+#ifdef _WIN32
+  wchar_t wide[1024];
+  if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, 1024) > 0) _wmkdir(wide);
+#else
+  mkdir(path, 0755);
+#endif
+}
+
+static FILE* OpenNew(const char* path) {
+#ifdef _WIN32
+  wchar_t wide[1024];
+  if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, 1024) <= 0) return NULL;
+  return _wfopen(wide, L"wb");
+#else
+  return fopen(path, "wb");
+#endif
+}
+
 static void Paths(const char* work) {
   char path[1024];
   FILE* out;
   zorv_io_file* file = NULL;
   zorv_io_record r;
   size_t count = 0;
-  mkdir(work, 0755);
-  snprintf(path, sizeof path, "%s/t.pgm", work);
-  out = fopen(path, "wb");
+  MakeFolder(work);
+  /* A name beyond ASCII: "\u00c4rztin_\u6307\u7d0b.pgm" in UTF-8. */
+  snprintf(path, sizeof path, "%s/\xc3\x84rztin_\xe6\x8c\x87\xe7\xb4\x8b.pgm", work);
+  out = OpenNew(path);
   CHECK(out != NULL);
   if (!out) return;
   fwrite(kPgm, 1, sizeof kPgm, out);

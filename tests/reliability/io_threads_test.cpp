@@ -80,8 +80,11 @@ Outcome ReadFile(const File& f) {
 // no other test before it.
 std::vector<File> WriteFixtures(const zorv_test::ScratchDir& dir) {
   const std::string folder = dir.File("files");
-  const std::string command =
+  std::string command =
       std::string("\"") + ZORV_IO_FIXTURE_WRITER + "\" --io \"" + folder + "\" 96 80";
+#if defined(_WIN32)
+  command = "\"" + command + "\"";  // cmd /c drops the outer pair of quotes
+#endif
   std::vector<File> files;
   if (std::system(command.c_str()) != 0) return files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -95,7 +98,8 @@ TEST(IoThreads, SixteenThreadsOnTheSameFilesGetOneThreadsRecords) {
   const zorv_test::ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const std::vector<File> files = WriteFixtures(dir);
-  ASSERT_GE(files.size(), 8u) << "zorv_write_fixtures --io failed";
+  // PGM, two BMPs, two PNGs, WSQ and a transaction in every build.
+  ASSERT_GE(files.size(), 7u) << "zorv_write_fixtures --io failed";
   std::vector<Outcome> expected;
   for (const File& f : files) {
     expected.push_back(ReadFile(f));

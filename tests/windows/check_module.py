@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reads a built Zorv.dll and checks what a Windows host relies on.
+"""Reads a built DLL (Zorv.dll, zorv_io.dll) and checks what a Windows host relies on.
 
 - the export table holds exactly the given names, undecorated, all by name;
 - the module imports only KERNEL32 and the C runtime (msvcrt or the UCRT);
@@ -8,6 +8,7 @@
 - no other resource is present.
 
 Usage: check_module.py Zorv.dll --exports NAME... --version X.Y.Z [--machine x64|x86]
+         [--name zorv_io.dll --description TEXT]   (Zorv.dll's by default)
 Prints what it found; exits 1 listing every mismatch.
 """
 import argparse
@@ -153,10 +154,10 @@ def execution_level(manifest):
     return levels
 
 
-def check(path, exports, version, machine):
+def check(path, exports, version, machine, name="Zorv.dll", description="Zorv for AES2510"):
     errors = []
-    if os.path.basename(path) != "Zorv.dll":
-        errors.append("module file is %s, expected Zorv.dll" % os.path.basename(path))
+    if os.path.basename(path) != name:
+        errors.append("module file is %s, expected %s" % (os.path.basename(path), name))
     with open(path, "rb") as f:
         pe = PeFile(f.read())
 
@@ -201,9 +202,9 @@ def check(path, exports, version, machine):
         wanted = {
             "FileVersion": four,
             "ProductVersion": four,
-            "FileDescription": "Zorv for AES2510",
-            "InternalName": "Zorv.dll",
-            "OriginalFilename": "Zorv.dll",
+            "FileDescription": description,
+            "InternalName": name,
+            "OriginalFilename": name,
             "ProductName": "Zorv",
         }
         for key, value in wanted.items():
@@ -226,9 +227,12 @@ def main():
     parser.add_argument("--exports", nargs="+", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--machine", choices=sorted(MACHINES.values()))
+    parser.add_argument("--name", default="Zorv.dll")
+    parser.add_argument("--description", default="Zorv for AES2510")
     args = parser.parse_args()
     try:
-        errors = check(args.module, args.exports, args.version, args.machine)
+        errors = check(args.module, args.exports, args.version, args.machine,
+                       args.name, args.description)
     except (ValueError, struct.error, ET.ParseError, KeyError) as exc:
         errors = ["unreadable module: %s" % exc]
     for e in errors:

@@ -3,8 +3,8 @@
 # Headless (no display, no Mono or Gecko), crash debugger off, quiet. The
 # prefix lives in BUILD_DIR/wineprefix (or $WINEPREFIX) and is created on first
 # use; concurrent first uses wait for each other. The Wine is the one for the
-# DLL's machine (32-bit or x86-64). Zorv.dll in BUILD_DIR is
-# found through WINEPATH by every program.
+# DLL's machine (32-bit or x86-64). Zorv.dll in BUILD_DIR and zorv_io.dll in
+# BUILD_DIR/readers are found through WINEPATH by every program.
 set -eu
 build_dir=$1
 shift
@@ -35,7 +35,8 @@ fi
 unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX="$prefix" WINEARCH=win$bits WINEDEBUG=-all
 # Drive Z: is the Unix root in every prefix.
-export WINEPATH="Z:$(printf '%s' "$build_dir" | tr / '\\')"
+winpath=Z:$(printf '%s' "$build_dir" | tr / '\\')
+export WINEPATH="$winpath;$winpath\\readers"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 ready=$prefix/.zorv-ready

@@ -71,7 +71,7 @@ int DemoCommand(int argc, char** argv) {
     return UsageError("demo", std::string("unexpected argument: ") + argv[optind]);
 
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_directories(std::filesystem::u8path(folder), ec);
   if (ec) {
     std::cerr << "zorv: " << folder << ": " << ec.message() << "\n";
     return kExitSomeFailed;
@@ -89,7 +89,7 @@ int DemoCommand(int argc, char** argv) {
     m.file = sample.name;
     report.Row(m);
 
-    const std::string base = (std::filesystem::path(folder) / sample.name).string();
+    const std::string base = (std::filesystem::u8path(folder) / sample.name).u8string();
     std::string error;
     const bool ok =
         WriteBmp(base + ".bmp", picture, error) &&

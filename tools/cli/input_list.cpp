@@ -1,15 +1,13 @@
 #include "cli/input_list.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "files/image_extensions.h"
+#include "platform/system.h"
 
 namespace zorv_tool {
 
@@ -18,21 +16,21 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string LowerExtension(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
+  std::string ext = fs::u8path(path).extension().u8string();
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext;
 }
 
 // "a FIFO", "a socket", ... for the reasons of files that are not read.
-std::string KindOf(fs::file_type type) {
-  switch (type) {
-    case fs::file_type::fifo:
+std::string KindOf(PathKind kind) {
+  switch (kind) {
+    case PathKind::kFifo:
       return "a FIFO";
-    case fs::file_type::socket:
+    case PathKind::kSocket:
       return "a socket";
-    case fs::file_type::block:
+    case PathKind::kBlockDevice:
       return "a block device";
-    case fs::file_type::character:
+    case PathKind::kCharDevice:
       return "a character device";
     default:
       return "not a regular file";
@@ -43,51 +41,46 @@ struct Walker {
   const WalkOptions& options;
   SkipCounts& skipped;
   std::vector<InputItem>& out;
-  std::set<std::pair<std::uintmax_t, std::uintmax_t>> visited;  // device, inode
+  std::set<std::pair<std::uint64_t, std::uint64_t>> visited;  // device, file number
 
   // False when the folder was seen before (a loop through links).
-  bool FirstVisit(const fs::path& folder) {
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0) return true;
-    return visited
-        .insert({static_cast<std::uintmax_t>(st.st_dev), static_cast<std::uintmax_t>(st.st_ino)})
-        .second;
+  bool FirstVisit(const std::string& folder) {
+    std::uint64_t device = 0, file = 0;
+    if (!FolderIdentity(folder, device, file)) return true;
+    return visited.insert({device, file}).second;
   }
 
   void Skip(const std::string& reason) { ++skipped.byReason[reason]; }
 
-  void Folder(const fs::path& folder) {
+  void Folder(const std::string& folder) {
     if (!FirstVisit(folder)) {
       Skip("folder already visited (a link loop)");
       return;
     }
-    std::vector<std::string> files;
-    std::vector<fs::path> folders;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code typeError;
-      const bool link = it->is_symlink(typeError);
-      const fs::file_status target = it->status(typeError);  // follows links
-      if (fs::is_directory(target)) {
+    std::vector<std::string> entries, files, folders;
+    std::string error;
+    if (!ListFolder(folder, entries, error)) {
+      out.push_back(InputItem{folder, error});
+      return;
+    }
+    for (const std::string& entry : entries) {
+      const PathInfo info = InspectPath(entry);  // the kind of what a link leads to
+      if (info.kind == PathKind::kFolder) {
         if (!options.recursive) {
           Skip("folder (use -r)");
-        } else if (link && !options.followLinks) {
+        } else if (info.link && !options.followLinks) {
           Skip("link to a folder (use --follow-links)");
         } else {
-          folders.push_back(it->path());
+          folders.push_back(entry);
         }
-      } else if (!HasImageExtension(it->path().string())) {
-        const std::string ext = LowerExtension(it->path().string());
+      } else if (!HasImageExtension(entry)) {
+        const std::string ext = LowerExtension(entry);
         Skip(ext.empty() ? "no extension" : "extension " + ext + " not read");
-      } else if (!fs::is_regular_file(target)) {
-        Skip(fs::exists(target) ? KindOf(target.type()) : "broken link");
+      } else if (info.kind != PathKind::kFile) {
+        Skip(info.kind == PathKind::kMissing ? "broken link" : KindOf(info.kind));
       } else {
-        files.push_back(it->path().string());
+        files.push_back(entry);
       }
-    }
-    if (ec) {
-      out.push_back(InputItem{folder.string(), ec.message()});
-      return;
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
@@ -123,15 +116,14 @@ std::vector<InputItem> ExpandInputs(const std::vector<std::string>& paths,
                                     const WalkOptions& options, SkipCounts& skipped) {
   std::vector<InputItem> out;
   for (const auto& p : paths) {
-    std::error_code ec;
-    const auto status = fs::status(p, ec);
-    if (ec || !fs::exists(status)) {
-      out.push_back(InputItem{p, MissingReason(ec)});
-    } else if (fs::is_directory(status)) {
+    const PathInfo info = InspectPath(p);
+    if (info.kind == PathKind::kMissing) {
+      out.push_back(InputItem{p, MissingReason(info.error)});
+    } else if (info.kind == PathKind::kFolder) {
       Walker walker{options, skipped, out, {}};
       walker.Folder(p);
-    } else if (!fs::is_regular_file(status)) {
-      out.push_back(InputItem{p, KindOf(status.type()) + ", not an image file"});
+    } else if (info.kind != PathKind::kFile) {
+      out.push_back(InputItem{p, KindOf(info.kind) + ", not an image file"});
     } else {
       out.push_back(InputItem{p, {}});
     }

@@ -7,17 +7,20 @@
 #include "cli/commands.h"
 #include "zorv_tool_version.h"
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include <vector>
+
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
   using namespace zorv_tool;
-#if defined(_WIN32)
-  // CSV rows end in CRLF already; text mode would make that CR CR LF.
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
+  SetUpStandardStreams();
+  // UTF-8 words from here on, whatever the system's code page.
+  std::vector<std::string> words = CommandLineWords(argc, argv);
+  std::vector<char*> pointers;
+  for (auto& word : words) pointers.push_back(&word[0]);
+  pointers.push_back(nullptr);
+  argc = static_cast<int>(words.size());
+  argv = pointers.data();
   if (argc < 2) {
     std::cerr << MainUsage();
     return kExitUsage;

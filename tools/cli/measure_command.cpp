@@ -1,14 +1,13 @@
 // zorv measure: read files and folders, measure each image, print a table,
 // CSV or JSON Lines in input order.
 #include <getopt.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "output/reports.h"
+#include "platform/system.h"
 #include "rows/text_escape.h"
 #include "zorv_io.h"
 
@@ -31,7 +31,7 @@ namespace {
 bool ReadPathList(const std::string& from, std::vector<std::string>& paths) {
   std::ifstream file;
   if (from != "-") {
-    file.open(from);
+    file.open(std::filesystem::u8path(from));
     if (!file) return false;
   }
   std::istream& in = from == "-" ? std::cin : file;
@@ -65,31 +65,6 @@ std::string SkipLine(const SkipCounts& skipped) {
     sep = ", ";
   }
   return line;
-}
-
-// Ctrl-C and SIGTERM stop the batch from beginning new inputs; a second one
-// ends the process at once (the handler is reset).
-std::atomic<bool> g_stop{false};
-volatile sig_atomic_t g_signal = 0;
-
-void OnStopSignal(int sig) {
-  g_signal = sig;
-  g_stop.store(true);
-}
-
-void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  // A signal ignored by the parent (nohup, a background job) stays ignored.
-  for (const int sig : {SIGINT, SIGTERM}) {
-    struct sigaction before {};
-    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
-      sigaction(sig, &action, nullptr);
-  }
-  // A closed pipe is a write error to report, not a silent death.
-  signal(SIGPIPE, SIG_IGN);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
@@ -210,9 +185,9 @@ int MeasureCommand(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   SkipCounts skipped;
   const std::vector<InputItem> items = ExpandInputs(paths, walk, skipped);
-  const bool terminal = !quiet && isatty(STDERR_FILENO);
+  const bool terminal = !quiet && StandardErrorIsTerminal();
   batch.progress = terminal;
-  batch.outputOnTerminal = output.empty() && isatty(STDOUT_FILENO);
+  batch.outputOnTerminal = StandardOutputIsTerminal();
   if (skipped.Total() > 0) std::cerr << "zorv: " << SkipLine(skipped) << "\n";
   if (items.empty()) {
     std::cerr << "zorv: nothing to measure (no image file found)\n";
@@ -286,7 +261,7 @@ int MeasureCommand(int argc, char** argv) {
   const auto check = [&] {
     if (!out && writeError == 0) {
       writeError = errno != 0 ? errno : EIO;
-      g_stop.store(true);
+      InterruptFlag().store(true);
     }
   };
   Report report(out, format, batch.measure.details, fileWidth);
@@ -307,8 +282,9 @@ int MeasureCommand(int argc, char** argv) {
         check();
       }
   };
-  CatchStopSignals();
-  batch.stop = &g_stop;
+  // Ctrl-C and SIGTERM stop the batch from beginning new inputs.
+  WatchForInterrupt();
+  batch.stop = &InterruptFlag();
   const BatchResult done = RunBatch(
       todo, batch,
       [&](const Measurement& m) {
@@ -367,7 +343,7 @@ int MeasureCommand(int argc, char** argv) {
                         "job", "jobs")
               << ")\n";
   }
-  if (interrupted) return g_signal == SIGTERM ? 128 + SIGTERM : 128 + SIGINT;
+  if (interrupted) return InterruptExitStatus();
   return errors > 0 ? kExitSomeFailed : kExitOk;
 }
 

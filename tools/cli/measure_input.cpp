@@ -1,9 +1,8 @@
 #include "cli/measure_input.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -16,9 +15,11 @@ namespace zorv_tool {
 namespace {
 
 std::size_t FileSize(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size)
-                                                             : 0;
+  std::error_code ec;
+  const auto name = std::filesystem::u8path(path);
+  if (!std::filesystem::is_regular_file(name, ec)) return 0;
+  const auto size = std::filesystem::file_size(name, ec);
+  return ec ? 0 : static_cast<std::size_t>(size);
 }
 
 // One reading of a file under the budget, as the readers' reserve and

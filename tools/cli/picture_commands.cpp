@@ -20,7 +20,7 @@ int Finish(const PictureArgs& args, const Canvas& canvas) {
 }
 
 std::string Title(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  return std::filesystem::u8path(path).filename().u8string();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system.h"
 #include "zorv.h"
 
 namespace zorv_tool {
@@ -18,7 +19,7 @@ bool WritePgmTo(std::FILE* f, const Picture& picture) {
 }
 
 bool WritePgm(const std::string& path, const Picture& picture, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = OpenFile(path, "wb");
   if (!f) {
     error = std::strerror(errno);
     return false;
@@ -38,7 +39,7 @@ bool WriteBmp(const std::string& path, const Picture& picture, std::string& erro
   SaveBitmap(buffer.data(), path.c_str(), 0, buffer.width, buffer.height);
   // SaveBitmap reports nothing; the file system tells whether it wrote.
   std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
+  const auto size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
   const auto expected = 1078u + buffer.bytes.size();
   if (ec || size != expected) {
     error = ec ? "cannot write " + path : "short write";
@@ -48,7 +49,7 @@ bool WriteBmp(const std::string& path, const Picture& picture, std::string& erro
 }
 
 bool WritePictureFile(const std::string& path, const Picture& picture, std::string& error) {
-  std::string ext = std::filesystem::path(path).extension().string();
+  std::string ext = std::filesystem::u8path(path).extension().u8string();
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext == ".pgm") return WritePgm(path, picture, error);
   if (ext == ".png") return WriteGrayPng(path, picture, error);

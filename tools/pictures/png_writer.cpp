@@ -9,6 +9,7 @@
 
 #include "pictures/canvas.h"
 #include "pictures/gray_writers.h"
+#include "platform/system.h"
 
 namespace zorv_tool {
 namespace {
@@ -48,7 +49,7 @@ int Encode(WriteJob* job, png_structp png, png_infop info) {
 bool WritePixels(const std::string& path, int width, int height, int channels,
                  const std::uint8_t* pixels, std::string& error) {
   WriteJob job{nullptr, width, height, channels, pixels, {0}};
-  job.file = std::fopen(path.c_str(), "wb");
+  job.file = OpenFile(path, "wb");
   if (!job.file) {
     error = std::strerror(errno);
     return false;

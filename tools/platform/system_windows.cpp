@@ -1,0 +1,236 @@
+// The Windows side: wide API throughout, names of any length (\\?\), and the
+// console written in UTF-16.
+#include "platform/wide_path.h"  // windows.h first
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <streambuf>
+
+#include "platform/system.h"
+
+namespace zorv_tool {
+
+std::vector<std::string> CommandLineWords(int argc, char** argv) {
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!wide) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> words;
+  for (int i = 0; i < n; ++i) words.push_back(Utf8FromUtf16(wide[i]));
+  LocalFree(wide);
+  return words;
+}
+
+namespace {
+
+bool IsConsole(HANDLE h) {
+  DWORD mode = 0;
+  return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
+}
+
+// Length of the longest prefix of `text` that ends on a whole UTF-8 sequence.
+std::size_t WholeSequences(const std::string& text) {
+  std::size_t end = text.size();
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const unsigned char c = static_cast<unsigned char>(text[text.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+    const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (need > back) end = text.size() - back;
+    break;
+  }
+  return end;
+}
+
+// A stream buffer that writes UTF-8 text to a console as UTF-16.
+class ConsoleBuffer : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return sync() == 0 ? 0 : c;
+    pending_ += traits_type::to_char_type(c);
+    if (pending_.back() == '\n' || pending_.size() >= 4096) Flush();
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending_.append(s, static_cast<std::size_t>(n));
+    if (pending_.find('\n') != std::string::npos || pending_.size() >= 4096) Flush();
+    return n;
+  }
+  int sync() override { return Flush() ? 0 : -1; }
+
+ private:
+  bool Flush() {
+    const std::size_t whole = WholeSequences(pending_);
+    const std::wstring text = Utf16FromUtf8(pending_.substr(0, whole));
+    pending_.erase(0, whole);
+    for (std::size_t done = 0; done < text.size();) {
+      DWORD wrote = 0;
+      const DWORD n = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
+      if (!WriteConsoleW(console_, text.data() + done, n, &wrote, nullptr) || wrote == 0)
+        return false;
+      done += wrote;
+    }
+    return true;
+  }
+
+  HANDLE console_;
+  std::string pending_;
+};
+
+}  // namespace
+
+void SetUpStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  // Never freed: the streams flush through them until the very end.
+  if (IsConsole(out)) {
+    std::cout.flush();
+    std::cout.rdbuf(new ConsoleBuffer(out));
+  }
+  if (IsConsole(err)) {
+    std::cerr.flush();
+    std::cerr.rdbuf(new ConsoleBuffer(err));
+  }
+}
+
+bool StandardErrorIsTerminal() {
+  return IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+}
+
+bool StandardOutputIsTerminal() {
+  return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return _wfopen(LongPath(path).c_str(), Utf16FromUtf8(mode).c_str());
+}
+
+namespace {
+
+struct Handle {
+  HANDLE h;
+  explicit Handle(const std::wstring& path)
+      : h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+};
+
+}  // namespace
+
+PathInfo InspectPath(const std::string& path) {
+  PathInfo info;
+  const std::wstring name = LongPath(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return info;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // Symbolic links and junctions lead elsewhere; other reparse points
+    // (cloud placeholders, deduplicated files) are the files themselves.
+    WIN32_FIND_DATAW data{};
+    const HANDLE find =
+        FindFirstFileExW(name.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find != INVALID_HANDLE_VALUE) {
+      FindClose(find);
+      info.link = data.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+                  data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT;
+    }
+  }
+  // What the name leads to. Opening asks for no access, so that it reads
+  // nothing and waits for nobody.
+  const Handle target(name);
+  if (target.h == INVALID_HANDLE_VALUE) {
+    if (info.link) return info;  // a broken link
+    info.kind = attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kFolder : PathKind::kFile;
+    return info;
+  }
+  switch (GetFileType(target.h)) {
+    case FILE_TYPE_PIPE:
+      info.kind = PathKind::kFifo;
+      return info;
+    case FILE_TYPE_CHAR:
+      info.kind = PathKind::kCharDevice;
+      return info;
+    case FILE_TYPE_DISK:
+      break;
+    default:
+      info.kind = PathKind::kOther;
+      return info;
+  }
+  BY_HANDLE_FILE_INFORMATION file{};
+  const DWORD kind =
+      GetFileInformationByHandle(target.h, &file) ? file.dwFileAttributes : attributes;
+  info.kind = kind & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kFolder : PathKind::kFile;
+  return info;
+}
+
+bool ListFolder(const std::string& folder, std::vector<std::string>& paths, std::string& error) {
+  WIN32_FIND_DATAW data{};
+  const HANDLE find = FindFirstFileExW((LongPath(folder) + L"\\*").c_str(), FindExInfoBasic, &data,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return true;  // nothing in it, not even . and ..
+    error = SystemErrorText(code);
+    return false;
+  }
+  const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+  const std::string prefix = separated ? folder : folder + "\\";
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    paths.push_back(prefix + Utf8FromUtf16(name));
+  } while (FindNextFileW(find, &data));
+  const DWORD code = GetLastError();
+  FindClose(find);
+  if (code != ERROR_NO_MORE_FILES) {
+    error = SystemErrorText(code);
+    return false;
+  }
+  return true;
+}
+
+bool FolderIdentity(const std::string& folder, std::uint64_t& device, std::uint64_t& file) {
+  const Handle target(LongPath(folder));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (target.h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(target.h, &info))
+    return false;
+  device = info.dwVolumeSerialNumber;
+  file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+BOOL WINAPI OnControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  // The first one asks the tool to stop; a second one ends the process.
+  return interrupted.exchange(true) ? FALSE : TRUE;
+}
+
+}  // namespace
+
+void WatchForInterrupt() {
+  SetConsoleCtrlHandler(OnControl, TRUE);
+}
+
+std::atomic<bool>& InterruptFlag() {
+  return interrupted;
+}
+
+int InterruptExitStatus() {
+  return 130;  // 128 + SIGINT, as on POSIX
+}
+
+}  // namespace zorv_tool
