@@ -81,11 +81,11 @@ void ExpectRefused(const Bytes& file, const std::string& reason) {
   EXPECT_NE(d.status.error.find(reason), std::string::npos) << d.status.error;
 }
 
+#if !defined(_WIN32)
 std::string Folder(const std::string& name) {
   return TempFolder("hostile-" + name);
 }
 
-#if !defined(_WIN32)
 std::string SmallPgm(const std::string& path) {
   WriteFile(path, EncodePgm(AsymmetricPicture(), false));
   return path;
