@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "zorv.h"
 
 namespace zorv_bench {

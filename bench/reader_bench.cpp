@@ -14,7 +14,7 @@
 #include "bench_images.h"
 #include "bench_registry.h"
 #include "pictures/gray_writers.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "tool/wsq_fixtures.h"
 
 namespace zorv_bench {

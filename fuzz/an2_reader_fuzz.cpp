@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz_checks.h"
-#include "readers/an2_transaction.h"
+#include "an2/an2_transaction.h"
 
 using zorv_fuzz::kMaxPixels;
 using zorv_fuzz::Require;

@@ -9,7 +9,7 @@
 
 #include "fuzz_checks.h"
 #include "image/gray_picture.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "zorv.h"
 
 using zorv_fuzz::kMaxPixels;

@@ -17,7 +17,7 @@
 
 #include "cli/batch.h"
 #include "measure/measurement.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "synth/synth.h"
 #include "tool/an2_fixtures.h"
 #include "tool/fixtures.h"

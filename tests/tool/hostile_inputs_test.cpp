@@ -22,7 +22,7 @@
 #include "frequency/fast/fast_path.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "tool/fixtures.h"
 #include "tool/memory_limits.h"
 #include "tool/run_tool.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "tool/fixtures.h"
 
 namespace zorv_tool_test {

@@ -7,7 +7,7 @@
 
 #include "frequency/frequency.h"
 #include "pictures/gray_writers.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "synth/synth.h"
 #include "tool/fixtures.h"
 #include "tool/run_tool.h"

@@ -6,7 +6,7 @@
 
 #include "frequency/frequency.h"
 #include "pictures/pictures.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "surface/gray_image.h"
 #include "synth/synth.h"
 #include "tool/fixtures.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "readers/an2_transaction.h"
-#include "readers/readers.h"
+#include "an2/an2_transaction.h"
+#include "formats/readers.h"
 #include "tool/an2_fixtures.h"
 #include "tool/fixtures.h"
 #include "tool/run_tool.h"

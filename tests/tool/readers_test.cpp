@@ -5,7 +5,7 @@
 #include <climits>
 #include <functional>
 
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "surface/gray_image.h"
 #include "tool/fixtures.h"
 #include "zorv.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "pictures/gray_writers.h"
-#include "readers/readers.h"
+#include "formats/readers.h"
 #include "support/realprints.h"
 #include "tool/fixtures.h"
 #include "tool/run_tool.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "readers/wsq_stream.h"
-#include "readers/wsq_wavelet.h"
+#include "wsq/wsq_stream.h"
+#include "wsq/wsq_wavelet.h"
 
 namespace zorv_tool_test {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "readers/readers.h"
-#include "readers/wsq_wavelet.h"
+#include "formats/readers.h"
+#include "wsq/wsq_wavelet.h"
 #include "tool/wsq_fixtures.h"
 
 namespace zorv_tool_test {
