@@ -38,8 +38,11 @@ class BitReader {
   BitReader(const std::uint8_t* bytes, std::size_t begin, std::size_t end)
       : p_(bytes), at_(begin), end_(end) {}
 
+  // Tops the buffer up to more than 56 bits, or to the end of the data or
+  // the next restart marker.
   void Fill() {
     while (count_ <= 56 && at_ < end_ && !atRestart_) {
+      if (end_ - at_ >= 8 && FillEight()) return;
       const std::uint8_t b = p_[at_];
       if (b == 0xff) {
         // Inside a block every FF is followed by 00 (stuffing) or a restart marker.
@@ -78,6 +81,21 @@ class BitReader {
   }
 
  private:
+  // As many whole bytes as fit, at once, when the next eight hold no FF.
+  bool FillEight() {
+    std::uint64_t be = 0;
+    for (int i = 0; i < 8; ++i) be = (be << 8) | p_[at_ + static_cast<std::size_t>(i)];
+    const std::uint64_t inverted = ~be;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    if (((inverted - kOnes) & ~inverted & kHighs) != 0) return false;
+    const int take = (64 - count_) >> 3;
+    const std::uint64_t bits = be & (~std::uint64_t{0} << (64 - 8 * take));
+    buf_ |= bits >> count_;
+    count_ += 8 * take;
+    at_ += static_cast<std::size_t>(take);
+    return true;
+  }
+
   const std::uint8_t* p_;
   std::size_t at_, end_;
   std::uint64_t buf_ = 0;
@@ -85,8 +103,26 @@ class BitReader {
   bool atRestart_ = false;
 };
 
+// What an ordinary symbol adds: its entry and the coefficients it stands
+// for; 0 coefficients for the escapes and the symbols that mean nothing.
+struct SymbolAction {
+  std::int32_t entry;
+  std::uint32_t consumed;
+};
+
+constexpr std::array<SymbolAction, 256> MakeActions() {
+  std::array<SymbolAction, 256> a{};
+  for (int s = 1; s <= kMaxShortRun; ++s)
+    a[static_cast<std::size_t>(s)] = SymbolAction{2 * s + 1, static_cast<std::uint32_t>(s)};
+  for (int s = kFirstValueSymbol; s <= kLastValueSymbol; ++s)
+    a[static_cast<std::size_t>(s)] = SymbolAction{2 * (s - kValueSymbolZero), 1};
+  return a;
+}
+
+constexpr std::array<SymbolAction, 256> kActions = MakeActions();
+
 // The symbol at the reader, or -1 when the bits form no code.
-int NextSymbol(BitReader& in, const HuffmanTable& t) {
+inline int NextSymbol(BitReader& in, const HuffmanTable& t) {
   const std::uint32_t top = in.Peek(HuffmanTable::kFastBits);
   const std::uint16_t e = t.fast[top];
   if (e != 0) {
@@ -108,28 +144,34 @@ int NextSymbol(BitReader& in, const HuffmanTable& t) {
 }  // namespace
 
 DecodeStatus DecodeBlock(const std::uint8_t* bytes, std::size_t begin, std::size_t end,
-                         const HuffmanTable& table, QuantizedValues& out) {
+                         const HuffmanTable& table, QuantizedValues& values) {
   BitReader in(bytes, begin, end);
+  QuantizedValues::Writer out(values);
   const DecodeStatus tooMany =
       DecodeStatus::Fail("WSQ block holds more coefficients than the coded subbands");
   for (;;) {
-    in.Fill();
-    if (in.exhausted() && in.OnlyPadding()) {
-      if (!in.atRestart()) return DecodeStatus::Ok();
-      in.PassRestart();
-      continue;
+    // A symbol and its extra bits take at most 32 bits: with that many in
+    // the buffer neither a refill nor the end can change what is decoded.
+    if (in.count() < 32) {
+      in.Fill();
+      if (in.exhausted() && in.OnlyPadding()) {
+        if (!in.atRestart()) return DecodeStatus::Ok();
+        in.PassRestart();
+        continue;
+      }
     }
     const int symbol = NextSymbol(in, table);
     if (symbol < 0) return DecodeStatus::Fail("corrupt WSQ entropy-coded data");
+    const SymbolAction action = kActions[static_cast<std::size_t>(symbol)];
+    if (action.consumed != 0) {
+      if (!out.Take(action.entry, action.consumed)) return tooMany;
+      continue;
+    }
     bool fits = true;
-    if (symbol >= 1 && symbol <= kMaxShortRun) {
-      fits = out.Zeros(static_cast<std::uint32_t>(symbol));
-    } else if (symbol >= kFirstValueSymbol && symbol <= kLastValueSymbol) {
-      fits = out.Value(symbol - kValueSymbolZero);
-    } else if (symbol >= kEscPositive8 && symbol <= kEscRun16) {
+    if (symbol >= kEscPositive8 && symbol <= kEscRun16) {
       const int bits =
           (symbol == kEscPositive8 || symbol == kEscNegative8 || symbol == kEscRun8) ? 8 : 16;
-      in.Fill();
+      if (in.count() < bits) in.Fill();
       if (in.count() < bits) return DecodeStatus::Fail("truncated WSQ entropy-coded data");
       const std::uint32_t v = in.Peek(bits);
       in.Skip(bits);

@@ -4,9 +4,11 @@
 #ifndef ZORV_READERS_WSQ_WSQ_HUFFMAN_H
 #define ZORV_READERS_WSQ_WSQ_HUFFMAN_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "formats/readers.h"
@@ -32,7 +34,7 @@ class HuffmanTable {
   // Refuses counts that do not form a prefix code.
   DecodeStatus Build(const HuffmanCodes& codes);
 
-  static constexpr int kFastBits = 9;
+  static constexpr int kFastBits = 11;
   // (length << 8) | symbol for codes of up to kFastBits bits, else 0.
   std::array<std::uint16_t, 1u << kFastBits> fast{};
   std::array<std::int32_t, 17> maxCode{};    // largest code of each length, -1 when none
@@ -40,44 +42,72 @@ class HuffmanTable {
   std::vector<std::uint8_t> values;
 };
 
-// The decoded symbols as zero runs and values, one entry per symbol at most
-// (adjacent runs merged), so that their memory follows the coded bits, not
-// the frame header. Refuses values beyond the coded coefficients.
+// The decoded symbols as zero runs and values, one entry per symbol at most,
+// so that their memory follows the coded bits, not the frame header.
+// Refuses values beyond the coded coefficients. A value v is stored as 2v, a
+// run of n zeros as 2n + 1.
 class QuantizedValues {
  public:
-  explicit QuantizedValues(std::int64_t coded) : left_(coded) {}
+  // `coded` coefficients in at most `symbols` symbols (one bit each at least).
+  QuantizedValues(std::int64_t coded, std::int64_t symbols)
+      : left_(coded),
+        capacity_(static_cast<std::size_t>(std::min(coded, symbols))),
+        entries_(new std::int32_t[capacity_]) {}
 
-  // A value v is stored as 2v, a run of n zeros as 2n + 1.
-  const std::vector<std::int32_t>& entries() const { return entries_; }
+  const std::int32_t* entries() const { return entries_.get(); }
+  std::size_t size() const { return size_; }
   bool Complete() const { return left_ == 0; }
   bool AnyNonZero() const { return anyNonZero_; }
-  void Release() { std::vector<std::int32_t>().swap(entries_); }
-
-  bool Zeros(std::uint32_t count) {
-    if (count > left_) return false;
-    if (count == 0) return true;
-    left_ -= count;
-    if (!entries_.empty() && (entries_.back() & 1) && entries_.back() < kLongestRun)
-      entries_.back() += static_cast<std::int32_t>(2 * count);
-    else
-      entries_.push_back(static_cast<std::int32_t>(2 * count + 1));
-    return true;
+  void Release() {
+    entries_.reset();
+    size_ = capacity_ = 0;
   }
 
-  bool Value(int value) {
-    if (left_ == 0) return false;
-    --left_;
-    anyNonZero_ = anyNonZero_ || value != 0;
-    entries_.push_back(2 * value);
-    return true;
-  }
+  // Appends entries; the values take its state back when it ends. Held in
+  // a local, its counters stay in registers while a block is decoded.
+  class Writer {
+   public:
+    explicit Writer(QuantizedValues& to)
+        : to_(to),
+          left_(to.left_),
+          size_(to.size_),
+          capacity_(to.capacity_),
+          entries_(to.entries_.get()),
+          anyNonZero_(to.anyNonZero_) {}
+    ~Writer() {
+      to_.left_ = left_;
+      to_.size_ = size_;
+      to_.anyNonZero_ = anyNonZero_;
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // An entry that stands for `consumed` coefficients.
+    bool Take(std::int32_t entry, std::uint32_t consumed) {
+      if (consumed > left_ || size_ == capacity_) return false;
+      left_ -= consumed;
+      anyNonZero_ = anyNonZero_ || ((entry & 1) == 0 && entry != 0);
+      entries_[size_++] = entry;
+      return true;
+    }
+    bool Zeros(std::uint32_t count) {
+      return count == 0 || Take(static_cast<std::int32_t>(2 * count + 1), count);
+    }
+    bool Value(int value) { return Take(2 * value, 1); }
+
+   private:
+    QuantizedValues& to_;
+    std::int64_t left_;
+    std::size_t size_, capacity_;
+    std::int32_t* entries_;
+    bool anyNonZero_;
+  };
 
  private:
-  // A merged run stays below 2^30 zeros; one symbol adds at most 65535.
-  static constexpr std::int32_t kLongestRun = std::int32_t{1} << 30;
-
   std::int64_t left_;
-  std::vector<std::int32_t> entries_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
+  std::unique_ptr<std::int32_t[]> entries_;
   bool anyNonZero_ = false;
 };
 

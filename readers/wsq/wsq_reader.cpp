@@ -3,12 +3,16 @@
 // runs and values, which must give exactly the coded coefficients before the
 // plane is allocated; then they are dequantized into their subbands,
 // synthesized and brought back to 8 bits.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "formats/readers.h"
+#include "wsq/wsq_decoder.h"
 #include "wsq/wsq_huffman.h"
+#include "wsq/wsq_kernels.h"
 #include "wsq/wsq_stream.h"
 #include "wsq/wsq_wavelet.h"
 
@@ -43,14 +47,32 @@ class Dequantizer {
       bands_.push_back(Band{r, q.binWidth[static_cast<std::size_t>(b)],
                             q.zeroWidth[static_cast<std::size_t>(b)] / 2});
     }
+    if (!bands_.empty()) StartBand();
   }
 
-  void Write(const std::vector<std::int32_t>& entries) {
-    for (const std::int32_t e : entries) {
-      if (e & 1)
-        Zeros(static_cast<std::uint32_t>(e >> 1));
-      else
-        Value(e / 2);
+  void Write(const std::int32_t* entries, std::size_t count) {
+    float* row = row_;
+    int x = x_, w = w_;
+    double binWidth = binWidth_, halfZero = halfZero_;
+    for (std::size_t j = 0; j < count && row != nullptr; ++j) {
+      // Without branches (masks, not conditions, which the compiler would
+      // make branches), as runs and values alternate unpredictably: a run
+      // stores a 0 where the plane holds one already.
+      const std::int32_t e = entries[j];
+      const std::int32_t run = -(e & 1);
+      const std::int32_t n = e >> 1;
+      row[x] = Sample(n & ~run, binWidth, halfZero);
+      x += 1 + ((n - 1) & run);
+      if (x >= w) {
+        row_ = row;
+        x_ = x;
+        Carry();
+        row = row_;
+        x = x_;
+        w = w_;
+        binWidth = binWidth_;
+        halfZero = halfZero_;
+      }
     }
   }
 
@@ -61,54 +83,61 @@ class Dequantizer {
     double halfZero;
   };
 
-  void Zeros(std::uint32_t count) {
-    while (count > 0 && current_ < bands_.size()) {
-      const Rect& r = bands_[current_].rect;
-      const std::uint32_t inRow = static_cast<std::uint32_t>(r.w - x_);
-      if (count < inRow) {
-        x_ += static_cast<int>(count);
+  // Values stand for the bins beyond the zero bin, each reconstructed at C
+  // bin widths below its upper edge: (v - C) Q + Z/2 above 0, (v + C) Q - Z/2
+  // below, which is the first for -v, negated (negation is exact); 0 is 0.
+  float Sample(std::int32_t value, double binWidth, double halfZero) const {
+    const std::int32_t sign = value >> 31;
+    const std::int32_t magnitude = (value ^ sign) - sign;
+    const double up = (static_cast<double>(magnitude) - centre_) * binWidth + halfZero;
+    std::uint64_t bits;
+    std::memcpy(&bits, &up, sizeof bits);
+    bits ^= static_cast<std::uint64_t>(sign & 1) << 63;
+    bits &= 0 - static_cast<std::uint64_t>(value != 0);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return static_cast<float>(v);
+  }
+
+  // Past the row's end: on to the next rows and subbands.
+  void Carry() {
+    while (x_ >= w_) {
+      x_ -= w_;
+      row_ += width_;
+      if (--rowsLeft_ > 0) continue;
+      if (++current_ == bands_.size()) {
+        row_ = nullptr;
         return;
       }
-      count -= inRow;
-      NextRow();
+      StartBand();
     }
   }
 
-  void Value(int value) {
-    if (current_ == bands_.size()) return;
+  void StartBand() {
     const Band& b = bands_[current_];
-    // Values stand for the bins beyond the zero bin, each reconstructed at
-    // C bin widths below its upper edge.
-    double v = 0;
-    if (value > 0)
-      v = (value - centre_) * b.binWidth + b.halfZero;
-    else if (value < 0)
-      v = (value + centre_) * b.binWidth - b.halfZero;
-    plane_[static_cast<std::size_t>(b.rect.y + y_) * static_cast<std::size_t>(width_) +
-           static_cast<std::size_t>(b.rect.x + x_)] = static_cast<float>(v);
-    if (++x_ == b.rect.w) NextRow();
-  }
-
-  void NextRow() {
-    x_ = 0;
-    if (++y_ == bands_[current_].rect.h) {
-      y_ = 0;
-      ++current_;
-    }
+    w_ = b.rect.w;
+    rowsLeft_ = b.rect.h;
+    binWidth_ = b.binWidth;
+    halfZero_ = b.halfZero;
+    row_ = plane_ + static_cast<std::size_t>(b.rect.y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(b.rect.x);
   }
 
   float* plane_;
-  int width_;
+  std::ptrdiff_t width_;
   double centre_;
   std::vector<Band> bands_;
   std::size_t current_ = 0;
-  int x_ = 0, y_ = 0;
+  // The current subband: its row, position, width, rows left and bins.
+  float* row_ = nullptr;
+  int x_ = 0, w_ = 0, rowsLeft_ = 0;
+  double binWidth_ = 0, halfZero_ = 0;
 };
 
 }  // namespace
 
-DecodeStatus DecodeWsq(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
-                       Picture& out) {
+DecodeStatus DecodeWsqWith(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
+                           Picture& out, zorv::SimdPath path) {
   wsq::Stream stream;
   DecodeStatus st = wsq::ParseStream(bytes, size, limits, stream);
   if (!st.ok) return st;
@@ -135,43 +164,48 @@ DecodeStatus DecodeWsq(const std::uint8_t* bytes, std::size_t size, const ReadLi
 
   // A lying or cut file fails here, having allocated in proportion to its
   // coded bytes only.
-  wsq::QuantizedValues values(coded);
+  wsq::QuantizedValues values(coded, entropyBytes * 8);
   for (const wsq::Block& b : stream.blocks) {
     st = wsq::DecodeBlock(bytes, b.dataBegin, b.dataEnd, tables[b.huffman], values);
     if (!st.ok) return st;
   }
+
   if (!values.Complete()) return DecodeStatus::Fail("WSQ blocks end before the coded subbands do");
 
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<float> plane(pixels, 0.0f);
-  Dequantizer(layout, stream.quant, plane.data(), width).Write(values.entries());
-  values.Release();
+  // Rounded to the nearest level (halves up) and clamped to 0..255 (a NaN
+  // from absurd filters to 0).
+  const wsq::ByteRule rule{static_cast<float>(stream.frame.scale),
+                           static_cast<float>(stream.frame.shift + 0.5)};
+  // All-zero subbands synthesize to zeros: a file of nothing but zero runs
+  // needs no plane and stays cheap at any size.
+  if (!values.AnyNonZero()) {
+    out.gray.assign(pixels, wsq::Level(0.0f, rule));
+  } else {
+    // At most the symbols and the plane, then the plane, a quarter of it in
+    // scratch and the levels: about 8 bytes a pixel at the peak.
+    std::vector<float> plane(pixels, 0.0f);
 
-  // All-zero subbands synthesize to zeros; skipping them keeps a file of
-  // nothing but zero runs cheap at any size.
-  if (values.AnyNonZero()) {
-    std::vector<float> scratch;
-    wsq::Synthesize(layout, filters, plane.data(), width, scratch);
+    Dequantizer(layout, stream.quant, plane.data(), width).Write(values.entries(), values.size());
+
+    values.Release();
+
+    out.gray.resize(pixels);
+    wsq::Synthesize(layout, filters, wsq::KernelsFor(path), plane.data(), width, height,
+                    wsq::LevelOutput{out.gray.data(), rule});
   }
 
   out.width = width;
   out.height = height;
-  out.gray.resize(pixels);
-  // Rounded to the nearest level (halves up) and clamped to 0..255 (a NaN
-  // from absurd filters to 0); the comparisons are written, and the pointers
-  // taken first (a byte store could alias the vectors), so that the loop
-  // vectorizes.
-  const float scale = static_cast<float>(stream.frame.scale);
-  const float shift = static_cast<float>(stream.frame.shift + 0.5);
-  const float* from = plane.data();
-  std::uint8_t* to = out.gray.data();
-  for (std::size_t i = 0; i < pixels; ++i) {
-    float v = from[i] * scale + shift;
-    v = v > 0.0f ? v : 0.0f;
-    v = v < 255.0f ? v : 255.0f;
-    to[i] = static_cast<std::uint8_t>(static_cast<int>(v));
-  }
   return DecodeStatus::Ok();
+}
+
+DecodeStatus DecodeWsq(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
+                       Picture& out) {
+  const zorv::SimdPath path = zorv::SimdPathAvailable(zorv::SimdPath::kAvx512)
+                                  ? zorv::SimdPath::kAvx512
+                                  : zorv::BestSimdPath();
+  return DecodeWsqWith(bytes, size, limits, out, path);
 }
 
 }  // namespace zorv_tool

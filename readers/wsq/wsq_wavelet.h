@@ -5,9 +5,11 @@
 #define ZORV_READERS_WSQ_WSQ_WAVELET_H
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "formats/readers.h"
+#include "wsq/wsq_kernels.h"
 #include "wsq/wsq_stream.h"
 
 namespace zorv_tool {
@@ -67,10 +69,18 @@ DecodeStatus MakeSynthesisFilters(const FilterTable& table, SynthesisFilters& ou
 // samples continues with.
 int ReflectIndex(int k, int length, Reflect left, Reflect right);
 
-// Inverts every split, deepest first. `plane` holds width * height values in
-// rows; `scratch` is resized as needed (at most width * height values).
-void Synthesize(const Layout& layout, const SynthesisFilters& filters, float* plane, int width,
-                std::vector<float>& scratch);
+// Where the synthesized picture goes: width * height levels in rows.
+struct LevelOutput {
+  std::uint8_t* gray;
+  ByteRule rule;
+};
+
+// Inverts every split, deepest first, by `kernels`. `plane` holds width *
+// height values in rows and is overwritten; the last split, the whole
+// picture, is written to `levels` instead, so that the scratch holds one of
+// the deeper splits: about a quarter of the plane.
+void Synthesize(const Layout& layout, const SynthesisFilters& filters, const WsqKernels& kernels,
+                float* plane, int width, int height, const LevelOutput& levels);
 
 }  // namespace wsq
 }  // namespace zorv_tool

@@ -13,7 +13,9 @@
 
 namespace zorv {
 
-enum class SimdPath { kScalar, kSse2, kAvx2, kNeon };
+// kAvx512 (AVX-512F) has kernels of its own only where they pay (WSQ); the
+// spectrum runs its AVX2 kernels there.
+enum class SimdPath { kScalar, kSse2, kAvx2, kNeon, kAvx512 };
 
 // Whether the processor and the build can run `path`; kScalar always.
 bool SimdPathAvailable(SimdPath path);

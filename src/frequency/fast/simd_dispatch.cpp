@@ -18,6 +18,12 @@ bool SimdPathAvailable(SimdPath path) {
 #else
       return false;
 #endif
+    case SimdPath::kAvx512:
+#if defined(__GNUC__)
+      return __builtin_cpu_supports("avx512f");
+#else
+      return false;
+#endif
 #endif
 #if defined(ZORV_HAVE_NEON_KERNELS)
     case SimdPath::kNeon:
