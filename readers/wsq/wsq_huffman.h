@@ -4,7 +4,6 @@
 #ifndef ZORV_READERS_WSQ_WSQ_HUFFMAN_H
 #define ZORV_READERS_WSQ_WSQ_HUFFMAN_H
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,86 +34,54 @@ class HuffmanTable {
   DecodeStatus Build(const HuffmanCodes& codes);
 
   static constexpr int kFastBits = 11;
-  // (length << 8) | symbol for codes of up to kFastBits bits, else 0.
+  // (symbol << 8) | length for codes of up to kFastBits bits, else 0.
   std::array<std::uint16_t, 1u << kFastBits> fast{};
   std::array<std::int32_t, 17> maxCode{};    // largest code of each length, -1 when none
   std::array<std::int32_t, 17> valueBase{};  // values index of a length's code 0
   std::vector<std::uint8_t> values;
 };
 
+// One entropy-coded block: bytes [begin, end) of the file (with FF 00
+// stuffing and restart markers) and its table.
+struct CodedBlock {
+  std::size_t begin = 0, end = 0;
+  const HuffmanTable* table = nullptr;
+};
+
 // The decoded symbols as zero runs and values, one entry per symbol at most,
-// so that their memory follows the coded bits, not the frame header.
-// Refuses values beyond the coded coefficients. A value v is stored as 2v, a
-// run of n zeros as 2n + 1.
+// block by block, so that their memory follows the coded bits, not the frame
+// header. A value v is stored as 2v, a run of n zeros as 2n + 1.
 class QuantizedValues {
  public:
-  // `coded` coefficients in at most `symbols` symbols (one bit each at least).
-  QuantizedValues(std::int64_t coded, std::int64_t symbols)
-      : left_(coded),
-        capacity_(static_cast<std::size_t>(std::min(coded, symbols))),
-        entries_(new std::int32_t[capacity_]) {}
+  // The entries of each block, in block order.
+  struct Segment {
+    const std::int32_t* entries;
+    std::size_t size;
+  };
 
-  const std::int32_t* entries() const { return entries_.get(); }
-  std::size_t size() const { return size_; }
-  bool Complete() const { return left_ == 0; }
+  const std::vector<Segment>& segments() const { return segments_; }
   bool AnyNonZero() const { return anyNonZero_; }
   void Release() {
     entries_.reset();
-    size_ = capacity_ = 0;
+    segments_.clear();
   }
 
-  // Appends entries; the values take its state back when it ends. Held in
-  // a local, its counters stay in registers while a block is decoded.
-  class Writer {
-   public:
-    explicit Writer(QuantizedValues& to)
-        : to_(to),
-          left_(to.left_),
-          size_(to.size_),
-          capacity_(to.capacity_),
-          entries_(to.entries_.get()),
-          anyNonZero_(to.anyNonZero_) {}
-    ~Writer() {
-      to_.left_ = left_;
-      to_.size_ = size_;
-      to_.anyNonZero_ = anyNonZero_;
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-
-    // An entry that stands for `consumed` coefficients.
-    bool Take(std::int32_t entry, std::uint32_t consumed) {
-      if (consumed > left_ || size_ == capacity_) return false;
-      left_ -= consumed;
-      anyNonZero_ = anyNonZero_ || ((entry & 1) == 0 && entry != 0);
-      entries_[size_++] = entry;
-      return true;
-    }
-    bool Zeros(std::uint32_t count) {
-      return count == 0 || Take(static_cast<std::int32_t>(2 * count + 1), count);
-    }
-    bool Value(int value) { return Take(2 * value, 1); }
-
-   private:
-    QuantizedValues& to_;
-    std::int64_t left_;
-    std::size_t size_, capacity_;
-    std::int32_t* entries_;
-    bool anyNonZero_;
-  };
-
  private:
-  std::int64_t left_;
-  std::size_t capacity_;
-  std::size_t size_ = 0;
+  friend DecodeStatus DecodeBlocks(const std::uint8_t*, const std::vector<CodedBlock>&,
+                                   std::int64_t, QuantizedValues&);
   std::unique_ptr<std::int32_t[]> entries_;
+  std::vector<Segment> segments_;
   bool anyNonZero_ = false;
 };
 
-// Decodes the entropy-coded bytes [begin, end) of one block (with FF 00
-// stuffing and restart markers), appending to `out`.
-DecodeStatus DecodeBlock(const std::uint8_t* bytes, std::size_t begin, std::size_t end,
-                         const HuffmanTable& table, QuantizedValues& out);
+// Decodes the blocks of a file whose coded subbands hold `coded`
+// coefficients into `out`. The outcome is that of decoding them one after
+// another: the first failing block's reason, the refusal of a value beyond
+// the coded coefficients, or of blocks that end before them. Two blocks are
+// decoded at a time, their symbols alternating, so that the chain of table
+// lookups of one overlaps the other's.
+DecodeStatus DecodeBlocks(const std::uint8_t* bytes, const std::vector<CodedBlock>& blocks,
+                          std::int64_t coded, QuantizedValues& out);
 
 }  // namespace wsq
 }  // namespace zorv_tool

@@ -50,18 +50,23 @@ class Dequantizer {
     if (!bands_.empty()) StartBand();
   }
 
-  void Write(const std::int32_t* entries, std::size_t count) {
+  // Out of line, so that its loop has the registers to itself.
+#if defined(__GNUC__)
+  __attribute__((noinline))
+#endif
+  void
+  Write(const std::int32_t* entries, std::size_t count) {
     float* row = row_;
     int x = x_, w = w_;
     double binWidth = binWidth_, halfZero = halfZero_;
-    for (std::size_t j = 0; j < count && row != nullptr; ++j) {
+    const double centre = centre_;
+    for (const std::int32_t* e = entries; e != entries + count && row != nullptr; ++e) {
       // Without branches (masks, not conditions, which the compiler would
       // make branches), as runs and values alternate unpredictably: a run
       // stores a 0 where the plane holds one already.
-      const std::int32_t e = entries[j];
-      const std::int32_t run = -(e & 1);
-      const std::int32_t n = e >> 1;
-      row[x] = Sample(n & ~run, binWidth, halfZero);
+      const std::int32_t run = -(*e & 1);
+      const std::int32_t n = *e >> 1;
+      row[x] = Sample(n & ~run, centre, binWidth, halfZero);
       x += 1 + ((n - 1) & run);
       if (x >= w) {
         row_ = row;
@@ -74,6 +79,8 @@ class Dequantizer {
         halfZero = halfZero_;
       }
     }
+    row_ = row;
+    x_ = x;
   }
 
  private:
@@ -86,10 +93,10 @@ class Dequantizer {
   // Values stand for the bins beyond the zero bin, each reconstructed at C
   // bin widths below its upper edge: (v - C) Q + Z/2 above 0, (v + C) Q - Z/2
   // below, which is the first for -v, negated (negation is exact); 0 is 0.
-  float Sample(std::int32_t value, double binWidth, double halfZero) const {
+  static float Sample(std::int32_t value, double centre, double binWidth, double halfZero) {
     const std::int32_t sign = value >> 31;
     const std::int32_t magnitude = (value ^ sign) - sign;
-    const double up = (static_cast<double>(magnitude) - centre_) * binWidth + halfZero;
+    const double up = (static_cast<double>(magnitude) - centre) * binWidth + halfZero;
     std::uint64_t bits;
     std::memcpy(&bits, &up, sizeof bits);
     bits ^= static_cast<std::uint64_t>(sign & 1) << 63;
@@ -164,13 +171,12 @@ DecodeStatus DecodeWsqWith(const std::uint8_t* bytes, std::size_t size, const Re
 
   // A lying or cut file fails here, having allocated in proportion to its
   // coded bytes only.
-  wsq::QuantizedValues values(coded, entropyBytes * 8);
-  for (const wsq::Block& b : stream.blocks) {
-    st = wsq::DecodeBlock(bytes, b.dataBegin, b.dataEnd, tables[b.huffman], values);
-    if (!st.ok) return st;
-  }
-
-  if (!values.Complete()) return DecodeStatus::Fail("WSQ blocks end before the coded subbands do");
+  std::vector<wsq::CodedBlock> blocks;
+  for (const wsq::Block& b : stream.blocks)
+    blocks.push_back(wsq::CodedBlock{b.dataBegin, b.dataEnd, &tables[b.huffman]});
+  wsq::QuantizedValues values;
+  st = wsq::DecodeBlocks(bytes, blocks, coded, values);
+  if (!st.ok) return st;
 
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   // Rounded to the nearest level (halves up) and clamped to 0..255 (a NaN
@@ -186,7 +192,8 @@ DecodeStatus DecodeWsqWith(const std::uint8_t* bytes, std::size_t size, const Re
     // scratch and the levels: about 8 bytes a pixel at the peak.
     std::vector<float> plane(pixels, 0.0f);
 
-    Dequantizer(layout, stream.quant, plane.data(), width).Write(values.entries(), values.size());
+    Dequantizer dequantizer(layout, stream.quant, plane.data(), width);
+    for (const auto& segment : values.segments()) dequantizer.Write(segment.entries, segment.size);
 
     values.Release();
 
