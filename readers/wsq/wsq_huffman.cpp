@@ -256,19 +256,39 @@ class BlockDecoder {
   int badSymbol_ = 0;
 };
 
-// Runs two decoders to their ends, a symbol of each in turn, on copies held
-// in locals.
-void RunPair(BlockDecoder& first, BlockDecoder& second) {
-  BlockDecoder a = first, b = second;
+// Runs the decoders to their ends, two at a time, a symbol of each in turn,
+// on copies held in locals; when one ends, the next takes its place.
+void RunInPairs(std::vector<BlockDecoder>& decoders) {
   using State = BlockDecoder::State;
-  while (a.state() == State::kRunning && b.state() == State::kRunning) {
-    a.Step();
-    b.Step();
+  if (decoders.empty()) return;
+  std::size_t ia = 0, ib = 1, next = 2;
+  BlockDecoder a = decoders[0];
+  if (decoders.size() > 1) {
+    BlockDecoder b = decoders[1];
+    for (;;) {
+      while (a.state() == State::kRunning && b.state() == State::kRunning) {
+        a.Step();
+        b.Step();
+      }
+      if (a.state() != State::kRunning) {
+        decoders[ia] = a;
+        if (next == decoders.size()) {
+          a = b;
+          ia = ib;
+          break;
+        }
+        ia = next++;
+        a = decoders[ia];
+      } else {
+        decoders[ib] = b;
+        if (next == decoders.size()) break;
+        ib = next++;
+        b = decoders[ib];
+      }
+    }
   }
   while (a.state() == State::kRunning) a.Step();
-  while (b.state() == State::kRunning) b.Step();
-  first = a;
-  second = b;
+  decoders[ia] = a;
 }
 
 void Run(BlockDecoder& decoder) {
@@ -301,12 +321,7 @@ DecodeStatus DecodeBlocks(const std::uint8_t* bytes, const std::vector<CodedBloc
       decoders.emplace_back(bytes, b, coded, entries + at);
       at += 8 * (b.end - b.begin);
     }
-    for (std::size_t b = 0; b < decoders.size(); b += 2) {
-      if (b + 1 < decoders.size())
-        RunPair(decoders[b], decoders[b + 1]);
-      else
-        Run(decoders[b]);
-    }
+    RunInPairs(decoders);
   } else {
     // More bits than coefficients: one block after another, each with the
     // coefficients the earlier ones left.

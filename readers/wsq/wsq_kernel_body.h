@@ -2,8 +2,7 @@
 // kLanes, Zero, Splat, Load, Store, Add and Mul (the IEEE float operations,
 // lane by lane), StoreInterleaved(out, even, odd) writing even[j] to out[2j]
 // and odd[j] to out[2j + 1], and StoreLevels(out, v, rule) writing the
-// kLanes levels of Level(), and AnyNonZero(a, b, c, d) telling whether a
-// lane of the four vectors is not 0 (a NaN is not). A tail narrower than the lanes is the last
+// kLanes levels of Level(). A tail narrower than the lanes is the last
 // vector's worth again, overlapping values already written (the same values:
 // no kernel reads what it writes), or one float at a time through the same
 // operations where the run is shorter than one vector.
@@ -127,19 +126,8 @@ struct KernelBody {
     for (; i < n; ++i) out[i] = Level(in[i], rule);
   }
 
-  static bool AllZero(const float* in, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 4 * kW <= n; i += 4 * kW)
-      if (L::AnyNonZero(L::Load(in + i), L::Load(in + i + kW), L::Load(in + i + 2 * kW),
-                        L::Load(in + i + 3 * kW)))
-        return false;
-    for (; i < n; ++i)
-      if (!(in[i] == 0.0f)) return false;
-    return true;
-  }
-
   static constexpr WsqKernels Kernels() {
-    return WsqKernels{Sum, SumInterleaved, SumInterleavedBytes, Bytes, AllZero};
+    return WsqKernels{Sum, SumInterleaved, SumInterleavedBytes, Bytes};
   }
 };
 

@@ -40,8 +40,6 @@ struct WsqKernels {
                               std::size_t n, ByteRule rule);
   // out[i] = the level of in[i], for i < n.
   void (*bytes)(std::uint8_t* out, const float* in, std::size_t n, ByteRule rule);
-  // Whether in[i] == 0 (of either sign) for every i < n; a NaN is not 0.
-  bool (*allZero)(const float* in, std::size_t n);
 };
 
 // The kernels of `path`, or the scalar ones where the build or the processor

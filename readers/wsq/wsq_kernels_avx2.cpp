@@ -34,13 +34,6 @@ struct Avx2FloatLane {
     _mm256_storeu_ps(out, _mm256_permute2f128_ps(lo, hi, 0x20));
     _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
   }
-  static bool AnyNonZero(V a, V b, V c, V d) {
-    const V z = _mm256_setzero_ps();
-    const V any = _mm256_or_ps(
-        _mm256_or_ps(_mm256_cmp_ps(a, z, _CMP_NEQ_UQ), _mm256_cmp_ps(b, z, _CMP_NEQ_UQ)),
-        _mm256_or_ps(_mm256_cmp_ps(c, z, _CMP_NEQ_UQ), _mm256_cmp_ps(d, z, _CMP_NEQ_UQ)));
-    return _mm256_movemask_ps(any) != 0;
-  }
   // VMAXPS and VMINPS return their second operand for a NaN or equal
   // operands, which makes them v > 0 ? v : 0 and v < 255 ? v : 255.
   static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {

@@ -45,11 +45,6 @@ struct Avx512FloatLane {
     _mm512_storeu_ps(out, _mm512_permutex2var_ps(even, lo, odd));
     _mm512_storeu_ps(out + 16, _mm512_permutex2var_ps(even, hi, odd));
   }
-  static bool AnyNonZero(V a, V b, V c, V d) {
-    const V z = _mm512_setzero_ps();
-    return (_mm512_cmp_ps_mask(a, z, _CMP_NEQ_UQ) | _mm512_cmp_ps_mask(b, z, _CMP_NEQ_UQ) |
-            _mm512_cmp_ps_mask(c, z, _CMP_NEQ_UQ) | _mm512_cmp_ps_mask(d, z, _CMP_NEQ_UQ)) != 0;
-  }
   // VMAXPS and VMINPS return their second operand for a NaN or equal
   // operands, which makes them v > 0 ? v : 0 and v < 255 ? v : 255.
   static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {

@@ -31,13 +31,6 @@ struct NeonFloatLane {
     pair.val[1] = odd;
     vst2q_f32(out, pair);
   }
-  static bool AnyNonZero(V a, V b, V c, V d) {
-    const V z = vdupq_n_f32(0.0f);
-    // Lanes equal to 0 compare all ones; a NaN compares zeros.
-    const uint32x4_t all = vandq_u32(vandq_u32(vceqq_f32(a, z), vceqq_f32(b, z)),
-                                     vandq_u32(vceqq_f32(c, z), vceqq_f32(d, z)));
-    return vminvq_u32(all) == 0;
-  }
   // FMAX would keep a NaN: the comparisons are written out.
   static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {
     v = vaddq_f32(vmulq_f32(v, vdupq_n_f32(rule.scale)), vdupq_n_f32(rule.shift));

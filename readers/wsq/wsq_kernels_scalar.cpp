@@ -19,9 +19,6 @@ struct ScalarFloatLane {
     out[1] = odd;
   }
   static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) { *out = Level(v, rule); }
-  static bool AnyNonZero(V a, V b, V c, V d) {
-    return !(a == 0.0f) || !(b == 0.0f) || !(c == 0.0f) || !(d == 0.0f);
-  }
 };
 
 }  // namespace

@@ -26,12 +26,6 @@ struct Sse2FloatLane {
     _mm_storeu_ps(out, _mm_unpacklo_ps(even, odd));
     _mm_storeu_ps(out + 4, _mm_unpackhi_ps(even, odd));
   }
-  static bool AnyNonZero(V a, V b, V c, V d) {
-    const V z = _mm_setzero_ps();
-    const V any = _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(a, z), _mm_cmpneq_ps(b, z)),
-                            _mm_or_ps(_mm_cmpneq_ps(c, z), _mm_cmpneq_ps(d, z)));
-    return _mm_movemask_ps(any) != 0;
-  }
   // MAXPS and MINPS return their second operand for a NaN or equal
   // operands, which makes them v > 0 ? v : 0 and v < 255 ? v : 255.
   static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {

@@ -43,11 +43,27 @@ class Dequantizer {
       : plane_(plane), width_(width), centre_(q.binCentre) {
     for (int b = 0; b < wsq::kSubbands; ++b) {
       const Rect& r = layout.bands[static_cast<std::size_t>(b)];
-      if (!Coded(q, b, r)) continue;
+      if (r.w <= 0 || r.h <= 0) continue;
+      if (!Coded(q, b, r)) {
+        uncoded_.push_back(r);
+        continue;
+      }
       bands_.push_back(Band{r, q.binWidth[static_cast<std::size_t>(b)],
-                            q.zeroWidth[static_cast<std::size_t>(b)] / 2});
+                            q.zeroWidth[static_cast<std::size_t>(b)] / 2,
+                            std::vector<std::uint8_t>(static_cast<std::size_t>(r.h), 0)});
     }
     if (!bands_.empty()) StartBand();
+  }
+
+  // The rows of every subband that hold nothing but zeros.
+  void ZeroRowsInto(wsq::ZeroRows& zeros) const {
+    for (const Rect& r : uncoded_)
+      zeros.Set(r, std::vector<std::uint8_t>(static_cast<std::size_t>(r.h), 1));
+    for (const Band& b : bands_) {
+      std::vector<std::uint8_t> zero(b.nonZero.size());
+      for (std::size_t y = 0; y < zero.size(); ++y) zero[y] = b.nonZero[y] ? 0 : 1;
+      zeros.Set(b.rect, std::move(zero));
+    }
   }
 
   // Out of line, so that its loop has the registers to itself.
@@ -60,6 +76,7 @@ class Dequantizer {
     int x = x_, w = w_;
     double binWidth = binWidth_, halfZero = halfZero_;
     const double centre = centre_;
+    std::int32_t nonZero = 0;  // of the current row
     for (const std::int32_t* e = entries; e != entries + count && row != nullptr; ++e) {
       // Without branches (masks, not conditions, which the compiler would
       // make branches), as runs and values alternate unpredictably: a run
@@ -67,8 +84,11 @@ class Dequantizer {
       const std::int32_t run = -(*e & 1);
       const std::int32_t n = *e >> 1;
       row[x] = Sample(n & ~run, centre, binWidth, halfZero);
+      nonZero |= n & ~run;
       x += 1 + ((n - 1) & run);
       if (x >= w) {
+        *rowNonZero_ |= nonZero != 0;
+        nonZero = 0;
         row_ = row;
         x_ = x;
         Carry();
@@ -79,6 +99,7 @@ class Dequantizer {
         halfZero = halfZero_;
       }
     }
+    if (row != nullptr) *rowNonZero_ |= nonZero != 0;
     row_ = row;
     x_ = x;
   }
@@ -88,6 +109,7 @@ class Dequantizer {
     Rect rect;
     double binWidth;
     double halfZero;
+    std::vector<std::uint8_t> nonZero;  // per row: a value other than 0 written
   };
 
   // Values stand for the bins beyond the zero bin, each reconstructed at C
@@ -111,6 +133,7 @@ class Dequantizer {
     while (x_ >= w_) {
       x_ -= w_;
       row_ += width_;
+      ++rowNonZero_;
       if (--rowsLeft_ > 0) continue;
       if (++current_ == bands_.size()) {
         row_ = nullptr;
@@ -126,6 +149,7 @@ class Dequantizer {
     rowsLeft_ = b.rect.h;
     binWidth_ = b.binWidth;
     halfZero_ = b.halfZero;
+    rowNonZero_ = bands_[current_].nonZero.data();
     row_ = plane_ + static_cast<std::size_t>(b.rect.y) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(b.rect.x);
   }
@@ -134,7 +158,9 @@ class Dequantizer {
   std::ptrdiff_t width_;
   double centre_;
   std::vector<Band> bands_;
+  std::vector<Rect> uncoded_;
   std::size_t current_ = 0;
+  std::uint8_t* rowNonZero_ = nullptr;
   // The current subband: its row, position, width, rows left and bins.
   float* row_ = nullptr;
   int x_ = 0, w_ = 0, rowsLeft_ = 0;
@@ -194,11 +220,13 @@ DecodeStatus DecodeWsqWith(const std::uint8_t* bytes, std::size_t size, const Re
 
     Dequantizer dequantizer(layout, stream.quant, plane.data(), width);
     for (const auto& segment : values.segments()) dequantizer.Write(segment.entries, segment.size);
+    wsq::ZeroRows zeros;
+    dequantizer.ZeroRowsInto(zeros);
 
     values.Release();
 
     out.gray.resize(pixels);
-    wsq::Synthesize(layout, filters, wsq::KernelsFor(path), plane.data(), width, height,
+    wsq::Synthesize(layout, filters, wsq::KernelsFor(path), plane.data(), width, height, zeros,
                     wsq::LevelOutput{out.gray.data(), rule});
   }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace zorv_tool {
 namespace wsq {
@@ -192,7 +193,7 @@ ColumnHalves HalvesOf(const Split& s) {
 class ColumnSynthesis {
  public:
   ColumnSynthesis(const SynthesisFilters& f, const Split& s, const float* plane, int width,
-                  const WsqKernels& kernels)
+                  const WsqKernels& kernels, const ZeroRows& zeros)
       : f_(f),
         r_(s.region),
         halves_(HalvesOf(s)),
@@ -205,12 +206,24 @@ class ColumnSynthesis {
     lowTop_ = s.highFirstV ? r_.y + nHigh_ : r_.y;
     highTop_ = s.highFirstV ? r_.y : r_.y + nLow_;
     HalfEnds(r_.h, low_, high_);
+    for (std::size_t p = 0; p < 2; ++p) {
+      const PhaseTaps& t = f.phase[p];
+      coef_[p] = t.lowCoef;
+      if (nHigh_) coef_[p].insert(coef_[p].end(), t.highCoef.begin(), t.highCoef.end());
+    }
+    rows_.resize(std::max(TapCount(f.phase[0]), TapCount(f.phase[1])));
+    // The rows of each half are those of the children above and below.
+    const int topH = s.highFirstV ? HighHalf(r_.h) : LowHalf(r_.h);
     for (int h = 0; h < 2; ++h) {
       auto& zero = zero_[static_cast<std::size_t>(h)];
-      zero.resize(static_cast<std::size_t>(r_.h));
-      for (int y = 0; y < r_.h; ++y)
-        zero[static_cast<std::size_t>(y)] = kernels.allZero(
-            At(r_.y + y, r_.x + halves_.start[h]), static_cast<std::size_t>(halves_.count[h]));
+      zero.assign(static_cast<std::size_t>(r_.h), 0);
+      for (int v = 0; v < 2; ++v) {
+        const Rect child{r_.x + halves_.start[h], v ? r_.y + topH : r_.y, halves_.count[h],
+                         v ? r_.h - topH : topH};
+        const std::vector<std::uint8_t>* known = zeros.Find(child);
+        if (known == nullptr || known->size() != static_cast<std::size_t>(child.h)) continue;
+        std::copy(known->begin(), known->end(), zero.begin() + (child.y - r_.y));
+      }
     }
   }
 
@@ -221,30 +234,49 @@ class ColumnSynthesis {
   void Row(int n, float* out, bool zero[2]) {
     const PhaseTaps& t = f_.phase[static_cast<std::size_t>(n & 1)];
     const int i = n >> 1;
-    for (int h = 0; h < 2; ++h) {
-      const int count = halves_.count[h];
-      zero[h] = true;
-      if (count == 0) continue;
-      const int x = r_.x + halves_.start[h];
-      const auto& rowZero = zero_[static_cast<std::size_t>(h)];
-      runs_.Clear();
-      for (std::size_t k = 0; k < t.lowOffset.size(); ++k) {
-        const int y = lowTop_ + Reflected(i + t.lowOffset[k], nLow_, low_);
-        if (!rowZero[static_cast<std::size_t>(y - r_.y)]) runs_.Add(At(y, x), t.lowCoef[k]);
-      }
-      if (nHigh_)
-        for (std::size_t k = 0; k < t.highOffset.size(); ++k) {
-          const int y = highTop_ + Reflected(i + t.highOffset[k], nHigh_, high_);
-          if (!rowZero[static_cast<std::size_t>(y - r_.y)]) runs_.Add(At(y, x), t.highCoef[k]);
-        }
-      float* o = out + halves_.start[h];
-      if (runs_.empty()) {
-        std::fill(o, o + count, 0.0f);
-        continue;
-      }
-      zero[h] = false;
-      kernels_.sum(o, runs_.Set(), static_cast<std::size_t>(count));
+    // The rows the taps read, and whether both halves leave out the same.
+    std::size_t taps = 0;
+    bool same = true;
+    for (const int offset : t.lowOffset) {
+      rows_[taps] = lowTop_ + Reflected(i + offset, nLow_, low_) - r_.y;
+      same = same && ZeroAt(0, rows_[taps]) == ZeroAt(1, rows_[taps]);
+      ++taps;
     }
+    if (nHigh_)
+      for (const int offset : t.highOffset) {
+        rows_[taps] = highTop_ + Reflected(i + offset, nHigh_, high_) - r_.y;
+        same = same && ZeroAt(0, rows_[taps]) == ZeroAt(1, rows_[taps]);
+        ++taps;
+      }
+    const std::vector<float>& coef = coef_[static_cast<std::size_t>(n & 1)];
+    if (same || halves_.count[0] == 0 || halves_.count[1] == 0) {
+      // One sum across the whole row.
+      const int h = halves_.count[0] ? 0 : 1;
+      zero[0] = zero[1] = Sum(h, taps, coef, 0, r_.w, out);
+      return;
+    }
+    for (int h = 0; h < 2; ++h)
+      zero[h] = Sum(h, taps, coef, halves_.start[h], halves_.count[h], out + halves_.start[h]);
+  }
+
+ private:
+  bool ZeroAt(int half, int row) const {
+    return zero_[static_cast<std::size_t>(half)][static_cast<std::size_t>(row)] != 0;
+  }
+
+  // Columns [start, start + count) of the region by the taps whose rows are
+  // not zeros in half `h`; true when none is left and the result is zeros.
+  bool Sum(int h, std::size_t taps, const std::vector<float>& coef, int start, int count,
+           float* out) {
+    runs_.Clear();
+    for (std::size_t k = 0; k < taps; ++k)
+      if (!ZeroAt(h, rows_[k])) runs_.Add(At(r_.y + rows_[k], r_.x + start), coef[k]);
+    if (runs_.empty()) {
+      std::fill(out, out + count, 0.0f);
+      return true;
+    }
+    kernels_.sum(out, runs_.Set(), static_cast<std::size_t>(count));
+    return false;
   }
 
  private:
@@ -266,6 +298,8 @@ class ColumnSynthesis {
   int nLow_, nHigh_, lowTop_, highTop_;
   Reflect low_[2], high_[2];
   std::array<std::vector<std::uint8_t>, 2> zero_;  // per region row and half: all zeros
+  std::array<std::vector<float>, 2> coef_;         // per phase: low taps', then high
+  std::vector<int> rows_;                          // per tap: the region row it reads
   PhaseRuns runs_;
 };
 
@@ -323,16 +357,18 @@ class RowSynthesis {
 
   // The r.w synthesized values of the row `src` into `out`; lowZero and
   // highZero tell which halves of it are zeros.
-  void Floats(const float* src, float* out, const WsqKernels& kernels, bool lowZero,
+  // True when the row came out as zeros.
+  bool Floats(const float* src, float* out, const WsqKernels& kernels, bool lowZero,
               bool highZero) {
     const std::size_t use = Load(src, lowZero, highZero);
     if (use == 0) {
       std::fill(out, out + nLow_ + nHigh_, 0.0f);
-      return;
+      return true;
     }
     const TapSet even = runs_[use][0].Set(), odd = runs_[use][1].Set();
     kernels.sumInterleaved(out, even, odd, static_cast<std::size_t>(nHigh_));
     if (nLow_ > nHigh_) out[2 * nHigh_] = TapSum(even, static_cast<std::size_t>(nHigh_));
+    return false;
   }
 
   // The same values as levels.
@@ -378,7 +414,7 @@ std::size_t Area(const Rect& r) {
 }  // namespace
 
 void Synthesize(const Layout& layout, const SynthesisFilters& filters, const WsqKernels& kernels,
-                float* plane, int width, int height, const LevelOutput& levels) {
+                float* plane, int width, int height, ZeroRows& zeros, const LevelOutput& levels) {
   const Split& whole = layout.splits.front();
   const bool fused = whole.region.x == 0 && whole.region.y == 0 && whole.region.w == width &&
                      whole.region.h == height;
@@ -392,7 +428,7 @@ void Synthesize(const Layout& layout, const SynthesisFilters& filters, const Wsq
     if (r.w <= 0 || r.h <= 0) continue;
     if (fused && &*s == &whole) break;
     // Columns into the scratch, then its rows back into the region.
-    ColumnSynthesis columns(filters, *s, plane, width, kernels);
+    ColumnSynthesis columns(filters, *s, plane, width, kernels, zeros);
     const int lowHalf = columns.halves().lowHalf;
     const std::size_t w = static_cast<std::size_t>(r.w);
     std::vector<std::uint8_t> zero(2 * static_cast<std::size_t>(r.h));
@@ -403,12 +439,15 @@ void Synthesize(const Layout& layout, const SynthesisFilters& filters, const Wsq
       zero[2 * static_cast<std::size_t>(n) + 1] = z[1 - lowHalf];
     }
     RowSynthesis rows(filters, *s);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(r.h));
     for (int n = 0; n < r.h; ++n)
-      rows.Floats(scratch.data() + static_cast<std::size_t>(n) * w,
-                  plane + static_cast<std::size_t>(r.y + n) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(r.x),
-                  kernels, zero[2 * static_cast<std::size_t>(n)],
-                  zero[2 * static_cast<std::size_t>(n) + 1]);
+      out[static_cast<std::size_t>(n)] =
+          rows.Floats(scratch.data() + static_cast<std::size_t>(n) * w,
+                      plane + static_cast<std::size_t>(r.y + n) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(r.x),
+                      kernels, zero[2 * static_cast<std::size_t>(n)],
+                      zero[2 * static_cast<std::size_t>(n) + 1]);
+    zeros.Set(r, std::move(out));
   }
   std::vector<float>().swap(scratch);
   const std::size_t w = static_cast<std::size_t>(width);
@@ -420,7 +459,7 @@ void Synthesize(const Layout& layout, const SynthesisFilters& filters, const Wsq
   // columns need no scratch: each output row is synthesized down its columns
   // and then along itself.
   std::vector<float> row(w);
-  ColumnSynthesis columns(filters, whole, plane, width, kernels);
+  ColumnSynthesis columns(filters, whole, plane, width, kernels, zeros);
   const int lowHalf = columns.halves().lowHalf;
   RowSynthesis rows(filters, whole);
   for (int n = 0; n < height; ++n) {

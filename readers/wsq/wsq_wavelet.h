@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "formats/readers.h"
@@ -75,12 +76,34 @@ struct LevelOutput {
   ByteRule rule;
 };
 
+// The rows of the plane's regions known to hold nothing but zeros: per
+// region (a subband once dequantized, a split once synthesized) one flag a
+// row. A row not known is taken to hold other values.
+class ZeroRows {
+ public:
+  void Set(const Rect& r, std::vector<std::uint8_t> zero) {
+    regions_.emplace_back(r, std::move(zero));
+  }
+  // The flags of region r, or null.
+  const std::vector<std::uint8_t>* Find(const Rect& r) const {
+    for (const auto& e : regions_)
+      if (e.first.x == r.x && e.first.y == r.y && e.first.w == r.w && e.first.h == r.h)
+        return &e.second;
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::pair<Rect, std::vector<std::uint8_t>>> regions_;
+};
+
 // Inverts every split, deepest first, by `kernels`. `plane` holds width *
 // height values in rows and is overwritten; the last split, the whole
 // picture, is written to `levels` instead, so that the scratch holds one of
 // the deeper splits: about a quarter of the plane.
+// `zeros` tells which rows of the subbands are zeros, and learns those of
+// each split.
 void Synthesize(const Layout& layout, const SynthesisFilters& filters, const WsqKernels& kernels,
-                float* plane, int width, int height, const LevelOutput& levels);
+                float* plane, int width, int height, ZeroRows& zeros, const LevelOutput& levels);
 
 }  // namespace wsq
 }  // namespace zorv_tool
