@@ -38,17 +38,17 @@ namespace {
 class BitReader {
  public:
   BitReader(const std::uint8_t* bytes, std::size_t begin, std::size_t end)
-      : p_(bytes), at_(begin), end_(end) {}
+      : at_(bytes + begin), end_(bytes + end) {}
 
   // Tops the buffer up to more than 56 bits, or to the end of the data or
   // the next restart marker.
   void Fill() {
     while (count_ <= 56 && at_ < end_ && !atRestart_) {
       if (end_ - at_ >= 8 && FillEight()) return;
-      const std::uint8_t b = p_[at_];
+      const std::uint8_t b = at_[0];
       if (b == 0xff) {
         // Inside a block every FF is followed by 00 (stuffing) or a restart marker.
-        if (p_[at_ + 1] != 0x00) {
+        if (at_[1] != 0x00) {
           atRestart_ = true;
           return;
         }
@@ -86,7 +86,7 @@ class BitReader {
   // As many whole bytes as fit, at once, when the next eight hold no FF.
   bool FillEight() {
     std::uint64_t be = 0;
-    for (int i = 0; i < 8; ++i) be = (be << 8) | p_[at_ + static_cast<std::size_t>(i)];
+    for (int i = 0; i < 8; ++i) be = (be << 8) | at_[i];
     const std::uint64_t inverted = ~be;
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
     if (((inverted - kOnes) & ~inverted & kHighs) != 0) return false;
@@ -94,12 +94,12 @@ class BitReader {
     const std::uint64_t bits = be & (~std::uint64_t{0} << (64 - 8 * take));
     buf_ |= bits >> count_;
     count_ += 8 * take;
-    at_ += static_cast<std::size_t>(take);
+    at_ += take;
     return true;
   }
 
-  const std::uint8_t* p_;
-  std::size_t at_, end_;
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
   std::uint64_t buf_ = 0;
   int count_ = 0;
   bool atRestart_ = false;
@@ -163,7 +163,12 @@ class BlockDecoder {
 
   BlockDecoder(const std::uint8_t* bytes, const CodedBlock& block, std::int64_t coded,
                std::int32_t* entries)
-      : in_(bytes, block.begin, block.end), table_(block.table), left_(coded), entries_(entries) {}
+      : in_(bytes, block.begin, block.end),
+        table_(block.table),
+        coded_(coded),
+        left_(coded),
+        entries_(entries),
+        next_(entries) {}
 
   State state() const { return state_; }
   DecodeStatus failure() const {
@@ -179,8 +184,8 @@ class BlockDecoder {
     }
   }
   const std::int32_t* entries() const { return entries_; }
-  std::size_t size() const { return size_; }
-  std::int64_t consumed() const { return consumed_; }
+  std::size_t size() const { return static_cast<std::size_t>(next_ - entries_); }
+  std::int64_t consumed() const { return coded_ - left_; }
   bool anyNonZero() const { return anyNonZero_; }
 
   ZORV_WSQ_INLINE void Step() {
@@ -234,9 +239,8 @@ class BlockDecoder {
   ZORV_WSQ_INLINE bool Take(std::int32_t entry, std::uint32_t consumed) {
     if (consumed > left_) return false;
     left_ -= consumed;
-    consumed_ += consumed;
     anyNonZero_ = anyNonZero_ || ((entry & 1) == 0 && entry != 0);
-    entries_[size_++] = entry;
+    *next_++ = entry;
     return true;
   }
   void Fail(Fault f) {
@@ -246,10 +250,9 @@ class BlockDecoder {
 
   BitReader in_;
   const HuffmanTable* table_;
-  std::int64_t left_;
-  std::int64_t consumed_ = 0;
-  std::int32_t* entries_;
-  std::size_t size_ = 0;
+  std::int64_t coded_, left_;
+  std::int32_t* entries_;  // the first entry
+  std::int32_t* next_;     // where the next one goes
   bool anyNonZero_ = false;
   State state_ = State::kRunning;
   Fault fault_ = Fault::kNone;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace zorv_tool {
@@ -422,7 +423,7 @@ void Synthesize(const Layout& layout, const SynthesisFilters& filters, const Wsq
   std::size_t area = 0;
   for (std::size_t j = fused ? 1 : 0; j < layout.splits.size(); ++j)
     area = std::max(area, Area(layout.splits[j].region));
-  std::vector<float> scratch(area);
+  std::unique_ptr<float[]> scratch(new float[area]);  // every value written before it is read
   for (auto s = layout.splits.rbegin(); s != layout.splits.rend(); ++s) {
     const Rect& r = s->region;
     if (r.w <= 0 || r.h <= 0) continue;
@@ -434,7 +435,7 @@ void Synthesize(const Layout& layout, const SynthesisFilters& filters, const Wsq
     std::vector<std::uint8_t> zero(2 * static_cast<std::size_t>(r.h));
     for (int n = 0; n < r.h; ++n) {
       bool z[2];
-      columns.Row(n, scratch.data() + static_cast<std::size_t>(n) * w, z);
+      columns.Row(n, scratch.get() + static_cast<std::size_t>(n) * w, z);
       zero[2 * static_cast<std::size_t>(n)] = z[lowHalf];
       zero[2 * static_cast<std::size_t>(n) + 1] = z[1 - lowHalf];
     }
@@ -442,14 +443,14 @@ void Synthesize(const Layout& layout, const SynthesisFilters& filters, const Wsq
     std::vector<std::uint8_t> out(static_cast<std::size_t>(r.h));
     for (int n = 0; n < r.h; ++n)
       out[static_cast<std::size_t>(n)] =
-          rows.Floats(scratch.data() + static_cast<std::size_t>(n) * w,
+          rows.Floats(scratch.get() + static_cast<std::size_t>(n) * w,
                       plane + static_cast<std::size_t>(r.y + n) * static_cast<std::size_t>(width) +
                           static_cast<std::size_t>(r.x),
                       kernels, zero[2 * static_cast<std::size_t>(n)],
                       zero[2 * static_cast<std::size_t>(n) + 1]);
     zeros.Set(r, std::move(out));
   }
-  std::vector<float>().swap(scratch);
+  scratch.reset();
   const std::size_t w = static_cast<std::size_t>(width);
   if (!fused) {
     kernels.bytes(levels.gray, plane, w * static_cast<std::size_t>(height), levels.rule);
