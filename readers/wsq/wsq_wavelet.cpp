@@ -213,19 +213,20 @@ class ColumnSynthesis {
       if (nHigh_) coef_[p].insert(coef_[p].end(), t.highCoef.begin(), t.highCoef.end());
     }
     rows_.resize(std::max(TapCount(f.phase[0]), TapCount(f.phase[1])));
+    src_.resize(rows_.size());
     // The rows of each half are those of the children above and below.
     const int topH = s.highFirstV ? HighHalf(r_.h) : LowHalf(r_.h);
-    for (int h = 0; h < 2; ++h) {
-      auto& zero = zero_[static_cast<std::size_t>(h)];
-      zero.assign(static_cast<std::size_t>(r_.h), 0);
+    zero_.assign(static_cast<std::size_t>(r_.h), 0);
+    for (int h = 0; h < 2; ++h)
       for (int v = 0; v < 2; ++v) {
         const Rect child{r_.x + halves_.start[h], v ? r_.y + topH : r_.y, halves_.count[h],
                          v ? r_.h - topH : topH};
         const std::vector<std::uint8_t>* known = zeros.Find(child);
         if (known == nullptr || known->size() != static_cast<std::size_t>(child.h)) continue;
-        std::copy(known->begin(), known->end(), zero.begin() + (child.y - r_.y));
+        for (int y = 0; y < child.h; ++y)
+          zero_[static_cast<std::size_t>(child.y - r_.y + y)] |=
+              static_cast<std::uint8_t>(((*known)[static_cast<std::size_t>(y)] != 0) << h);
       }
-    }
   }
 
   const ColumnHalves& halves() const { return halves_; }
@@ -235,21 +236,29 @@ class ColumnSynthesis {
   void Row(int n, float* out, bool zero[2]) {
     const PhaseTaps& t = f_.phase[static_cast<std::size_t>(n & 1)];
     const int i = n >> 1;
-    // The rows the taps read, and whether both halves leave out the same.
+    // The rows the taps read, and which halves of them are zeros (bit h).
     std::size_t taps = 0;
-    bool same = true;
-    for (const int offset : t.lowOffset) {
-      rows_[taps] = lowTop_ + Reflected(i + offset, nLow_, low_) - r_.y;
-      same = same && ZeroAt(0, rows_[taps]) == ZeroAt(1, rows_[taps]);
-      ++taps;
-    }
+    for (const int offset : t.lowOffset)
+      rows_[taps++] = lowTop_ + Reflected(i + offset, nLow_, low_) - r_.y;
     if (nHigh_)
-      for (const int offset : t.highOffset) {
-        rows_[taps] = highTop_ + Reflected(i + offset, nHigh_, high_) - r_.y;
-        same = same && ZeroAt(0, rows_[taps]) == ZeroAt(1, rows_[taps]);
-        ++taps;
-      }
+      for (const int offset : t.highOffset)
+        rows_[taps++] = highTop_ + Reflected(i + offset, nHigh_, high_) - r_.y;
+    unsigned any = 0, mixed = 0;
+    for (std::size_t k = 0; k < taps; ++k) {
+      const unsigned m = zero_[static_cast<std::size_t>(rows_[k])];
+      any |= m;
+      mixed |= (m ^ (m >> 1)) & 1;
+    }
     const std::vector<float>& coef = coef_[static_cast<std::size_t>(n & 1)];
+    if (any == 0) {
+      // Nothing to leave out: every tap, one sum across the whole row.
+      for (std::size_t k = 0; k < taps; ++k) src_[k] = At(r_.y + rows_[k], r_.x);
+      kernels_.sum(out, TapSet{src_.data(), coef.data(), static_cast<int>(taps)},
+                   static_cast<std::size_t>(r_.w));
+      zero[0] = zero[1] = false;
+      return;
+    }
+    const bool same = mixed == 0;
     if (same || halves_.count[0] == 0 || halves_.count[1] == 0) {
       // One sum across the whole row.
       const int h = halves_.count[0] ? 0 : 1;
@@ -262,7 +271,7 @@ class ColumnSynthesis {
 
  private:
   bool ZeroAt(int half, int row) const {
-    return zero_[static_cast<std::size_t>(half)][static_cast<std::size_t>(row)] != 0;
+    return (zero_[static_cast<std::size_t>(row)] >> half) & 1;
   }
 
   // Columns [start, start + count) of the region by the taps whose rows are
@@ -298,9 +307,10 @@ class ColumnSynthesis {
   const WsqKernels& kernels_;
   int nLow_, nHigh_, lowTop_, highTop_;
   Reflect low_[2], high_[2];
-  std::array<std::vector<std::uint8_t>, 2> zero_;  // per region row and half: all zeros
-  std::array<std::vector<float>, 2> coef_;         // per phase: low taps', then high
-  std::vector<int> rows_;                          // per tap: the region row it reads
+  std::vector<std::uint8_t> zero_;          // per region row: bit h set when half h is zeros
+  std::array<std::vector<float>, 2> coef_;  // per phase: low taps', then high
+  std::vector<int> rows_;                   // per tap: the region row it reads
+  std::vector<const float*> src_;           // per tap: where it reads
   PhaseRuns runs_;
 };
 
