@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "formats/readers.h"
-#include "frequency/fast/fast_path.h"
+#include "surface/kernel_choice.h"
 
 namespace zorv_tool {
 

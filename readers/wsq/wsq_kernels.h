@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frequency/fast/fast_path.h"
+#include "surface/kernel_choice.h"
 
 namespace zorv_tool {
 namespace wsq {

@@ -237,10 +237,7 @@ DecodeStatus DecodeWsqWith(const std::uint8_t* bytes, std::size_t size, const Re
 
 DecodeStatus DecodeWsq(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
                        Picture& out) {
-  const zorv::SimdPath path = zorv::SimdPathAvailable(zorv::SimdPath::kAvx512)
-                                  ? zorv::SimdPath::kAvx512
-                                  : zorv::BestSimdPath();
-  return DecodeWsqWith(bytes, size, limits, out, path);
+  return DecodeWsqWith(bytes, size, limits, out, zorv::ChosenKernels().wsq);
 }
 
 }  // namespace zorv_tool
