@@ -21,6 +21,7 @@
 #include "pictures/gray_writers.h"
 #include "tool/wsq_fixtures.h"
 #include "tool/wsq_reference/reference_decoder.h"
+#include "wsq/wsq_decoder.h"
 
 namespace zorv_bench {
 namespace {
@@ -103,6 +104,15 @@ std::vector<std::string> RegisterReaderBenchmarks() {
     benchmark::RegisterBenchmark(("DecodeWsqBefore/" + e.name).c_str(), [&e](benchmark::State& s) {
       Decode(s, e.wsq, zorv_tool::DecodeWsqReference);
     })->Unit(benchmark::kMicrosecond);
+    // The AVX2 kernels as a processor without AVX-512 runs them.
+    if (&e - pairs.data() < 2 && zorv::SimdPathAvailable(zorv::SimdPath::kAvx2))
+      benchmark::RegisterBenchmark(("DecodeWsqAvx2/" + e.name).c_str(), [&e](benchmark::State& s) {
+        Decode(s, e.wsq,
+               [](const std::uint8_t* b, std::size_t n, const zorv_tool::ReadLimits& l,
+                  zorv_tool::Picture& p) {
+                 return zorv_tool::DecodeWsqWith(b, n, l, p, zorv::SimdPath::kAvx2);
+               });
+      })->Unit(benchmark::kMicrosecond);
     if (!e.png.empty())
       benchmark::RegisterBenchmark(("DecodePng/" + e.name).c_str(), [&e](benchmark::State& s) {
         Decode(s, e.png, zorv_tool::DecodePng);
