@@ -227,6 +227,25 @@ class ColumnSynthesis {
           zero_[static_cast<std::size_t>(child.y - r_.y + y)] |=
               static_cast<std::uint8_t>(((*known)[static_cast<std::size_t>(y)] != 0) << h);
       }
+    // Rows with a zero half up to each row, and the taps' reach in each half.
+    zeroBefore_.assign(static_cast<std::size_t>(r_.h) + 1, 0);
+    for (std::size_t y = 0; y < zero_.size(); ++y)
+      zeroBefore_[y + 1] = zeroBefore_[y] + (zero_[y] != 0);
+    for (std::size_t p = 0; p < 2; ++p) {
+      const PhaseTaps& t = f.phase[p];
+      Reach& reach = reach_[p];
+      for (const int o : t.lowOffset) {
+        reach.lowFirst = std::min(reach.lowFirst, o);
+        reach.lowLast = std::max(reach.lowLast, o);
+        rowOffset_[p].push_back(lowTop_ - r_.y + o);
+      }
+      if (!nHigh_) continue;
+      for (const int o : t.highOffset) {
+        reach.highFirst = std::min(reach.highFirst, o);
+        reach.highLast = std::max(reach.highLast, o);
+        rowOffset_[p].push_back(highTop_ - r_.y + o);
+      }
+    }
   }
 
   const ColumnHalves& halves() const { return halves_; }
@@ -234,8 +253,18 @@ class ColumnSynthesis {
   // Output row n into out (r.w values); zero[h] tells whether half h came
   // out as zeros.
   void Row(int n, float* out, bool zero[2]) {
-    const PhaseTaps& t = f_.phase[static_cast<std::size_t>(n & 1)];
+    const std::size_t phase = static_cast<std::size_t>(n & 1);
+    const PhaseTaps& t = f_.phase[phase];
     const int i = n >> 1;
+    if (Inside(phase, i)) {
+      // Away from the ends and from rows of zeros: every tap, each at its row.
+      const std::vector<int>& offset = rowOffset_[phase];
+      for (std::size_t k = 0; k < offset.size(); ++k) src_[k] = At(r_.y + offset[k] + i, r_.x);
+      kernels_.sum(out, TapSet{src_.data(), coef_[phase].data(), static_cast<int>(offset.size())},
+                   static_cast<std::size_t>(r_.w));
+      zero[0] = zero[1] = false;
+      return;
+    }
     // The rows the taps read, and which halves of them are zeros (bit h).
     std::size_t taps = 0;
     for (const int offset : t.lowOffset)
@@ -270,6 +299,23 @@ class ColumnSynthesis {
   }
 
  private:
+  // Whether output i of `phase` reads no reflected row and no row with a
+  // zero half.
+  bool Inside(std::size_t phase, int i) const {
+    const Reach& reach = reach_[phase];
+    if (i + reach.lowFirst < 0 || i + reach.lowLast >= nLow_) return false;
+    if (ZeroRowsIn(lowTop_ - r_.y + i + reach.lowFirst, lowTop_ - r_.y + i + reach.lowLast))
+      return false;
+    if (!nHigh_) return true;
+    if (i + reach.highFirst < 0 || i + reach.highLast >= nHigh_) return false;
+    return !ZeroRowsIn(highTop_ - r_.y + i + reach.highFirst, highTop_ - r_.y + i + reach.highLast);
+  }
+  // Any row with a zero half among region rows first .. last.
+  bool ZeroRowsIn(int first, int last) const {
+    return zeroBefore_[static_cast<std::size_t>(last) + 1] !=
+           zeroBefore_[static_cast<std::size_t>(first)];
+  }
+
   bool ZeroAt(int half, int row) const {
     return (zero_[static_cast<std::size_t>(row)] >> half) & 1;
   }
@@ -307,10 +353,16 @@ class ColumnSynthesis {
   const WsqKernels& kernels_;
   int nLow_, nHigh_, lowTop_, highTop_;
   Reflect low_[2], high_[2];
-  std::vector<std::uint8_t> zero_;          // per region row: bit h set when half h is zeros
-  std::array<std::vector<float>, 2> coef_;  // per phase: low taps', then high
-  std::vector<int> rows_;                   // per tap: the region row it reads
-  std::vector<const float*> src_;           // per tap: where it reads
+  std::vector<std::uint8_t> zero_;  // per region row: bit h set when half h is zeros
+  std::vector<int> zeroBefore_;     // rows with a zero half before each region row
+  struct Reach {
+    int lowFirst = 0, lowLast = 0, highFirst = 0, highLast = 0;
+  };
+  std::array<Reach, 2> reach_;                 // per phase: the taps' offsets in each half
+  std::array<std::vector<int>, 2> rowOffset_;  // per phase and tap: its region row at i = 0
+  std::array<std::vector<float>, 2> coef_;     // per phase: low taps', then high
+  std::vector<int> rows_;                      // per tap: the region row it reads
+  std::vector<const float*> src_;              // per tap: where it reads
   PhaseRuns runs_;
 };
 
