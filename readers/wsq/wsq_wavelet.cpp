@@ -231,6 +231,12 @@ class ColumnSynthesis {
     zeroBefore_.assign(static_cast<std::size_t>(r_.h) + 1, 0);
     for (std::size_t y = 0; y < zero_.size(); ++y)
       zeroBefore_[y + 1] = zeroBefore_[y] + (zero_[y] != 0);
+    for (int h = 0; h < 2; ++h) {
+      auto& before = halfZeroBefore_[static_cast<std::size_t>(h)];
+      before.assign(static_cast<std::size_t>(r_.h) + 1, 0);
+      for (std::size_t y = 0; y < zero_.size(); ++y)
+        before[y + 1] = before[y] + ((zero_[y] >> h) & 1);
+    }
     for (std::size_t p = 0; p < 2; ++p) {
       const PhaseTaps& t = f.phase[p];
       Reach& reach = reach_[p];
@@ -245,6 +251,12 @@ class ColumnSynthesis {
         reach.highLast = std::max(reach.highLast, o);
         rowOffset_[p].push_back(highTop_ - r_.y + o);
       }
+      // Each half's taps read consecutive rows (so a run of zero rows covers
+      // all of them or none) for every filter this table can give; checked.
+      lowTaps_[p] = static_cast<int>(t.lowOffset.size());
+      contiguous_[p] = reach.lowLast - reach.lowFirst + 1 == lowTaps_[p] &&
+                       (!nHigh_ || reach.highLast - reach.highFirst + 1 ==
+                                       static_cast<int>(t.highOffset.size()));
     }
   }
 
@@ -265,6 +277,7 @@ class ColumnSynthesis {
       zero[0] = zero[1] = false;
       return;
     }
+    if (ByWindows(phase, i, out, zero)) return;
     // The rows the taps read, and which halves of them are zeros (bit h).
     std::size_t taps = 0;
     for (const int offset : t.lowOffset)
@@ -310,6 +323,64 @@ class ColumnSynthesis {
     if (i + reach.highFirst < 0 || i + reach.highLast >= nHigh_) return false;
     return !ZeroRowsIn(highTop_ - r_.y + i + reach.highFirst, highTop_ - r_.y + i + reach.highLast);
   }
+  // Away from the ends, when in each half the rows of each window (the low
+  // half's taps, the high half's) are all zeros or none: each half by the
+  // windows that are not zeros, from offsets. False when a window is mixed.
+  bool ByWindows(std::size_t phase, int i, float* out, bool zero[2]) {
+    const Reach& reach = reach_[phase];
+    if (!contiguous_[phase]) return false;
+    if (i + reach.lowFirst < 0 || i + reach.lowLast >= nLow_) return false;
+    if (nHigh_ && (i + reach.highFirst < 0 || i + reach.highLast >= nHigh_)) return false;
+    const int lowFirst = lowTop_ - r_.y + i + reach.lowFirst;
+    const int highFirst = highTop_ - r_.y + i + reach.highFirst;
+    const int lowCount = lowTaps_[phase];
+    const int highCount = static_cast<int>(rowOffset_[phase].size()) - lowCount;
+    // Per half: bit 0 the low window is used, bit 1 the high one.
+    int use[2];
+    for (int h = 0; h < 2; ++h) {
+      const int lowZeros = HalfZeros(h, lowFirst, lowCount);
+      const int highZeros = highCount ? HalfZeros(h, highFirst, highCount) : 0;
+      if ((lowZeros != 0 && lowZeros != lowCount) || (highZeros != 0 && highZeros != highCount))
+        return false;
+      use[h] = (lowZeros == 0 ? 1 : 0) | (highCount && highZeros == 0 ? 2 : 0);
+    }
+    if (use[0] == use[1] || halves_.count[0] == 0 || halves_.count[1] == 0) {
+      const int h = halves_.count[0] ? 0 : 1;
+      zero[0] = zero[1] = Windows(phase, i, use[h], 0, r_.w, out);
+      return true;
+    }
+    for (int h = 0; h < 2; ++h)
+      zero[h] =
+          Windows(phase, i, use[h], halves_.start[h], halves_.count[h], out + halves_.start[h]);
+    return true;
+  }
+
+  // Columns [start, start + count) by the windows in `use`; true when none is
+  // used and the result is zeros.
+  bool Windows(std::size_t phase, int i, int use, int start, int count, float* out) {
+    if (use == 0) {
+      std::fill(out, out + count, 0.0f);
+      return true;
+    }
+    const std::vector<int>& offset = rowOffset_[phase];
+    const std::size_t lowCount = static_cast<std::size_t>(lowTaps_[phase]);
+    const std::size_t first = (use & 1) ? 0 : lowCount;
+    const std::size_t last = (use & 2) ? offset.size() : lowCount;
+    for (std::size_t k = first; k < last; ++k)
+      src_[k - first] = At(r_.y + offset[k] + i, r_.x + start);
+    kernels_.sum(out,
+                 TapSet{src_.data(), coef_[phase].data() + first, static_cast<int>(last - first)},
+                 static_cast<std::size_t>(count));
+    return false;
+  }
+
+  // Rows with half h zeros among the `count` region rows from `first`.
+  int HalfZeros(int h, int first, int count) const {
+    const auto& before = halfZeroBefore_[static_cast<std::size_t>(h)];
+    return before[static_cast<std::size_t>(first + count)] -
+           before[static_cast<std::size_t>(first)];
+  }
+
   // Any row with a zero half among region rows first .. last.
   bool ZeroRowsIn(int first, int last) const {
     return zeroBefore_[static_cast<std::size_t>(last) + 1] !=
@@ -355,6 +426,9 @@ class ColumnSynthesis {
   Reflect low_[2], high_[2];
   std::vector<std::uint8_t> zero_;  // per region row: bit h set when half h is zeros
   std::vector<int> zeroBefore_;     // rows with a zero half before each region row
+  std::array<std::vector<int>, 2> halfZeroBefore_;  // the same, half by half
+  std::array<int, 2> lowTaps_{};                    // per phase: its low half's taps
+  std::array<bool, 2> contiguous_{};  // per phase: each half's taps on consecutive rows
   struct Reach {
     int lowFirst = 0, lowLast = 0, highFirst = 0, highLast = 0;
   };
