@@ -10,16 +10,9 @@
 
 #include "frequency/fast/ring_window.h"
 #include "frequency/frequency.h"
+#include "surface/kernel_choice.h"
 
 namespace zorv {
-
-enum class SimdPath { kScalar, kSse2, kAvx2, kNeon };
-
-// Whether the processor and the build can run `path`; kScalar always.
-bool SimdPathAvailable(SimdPath path);
-
-// The widest available path.
-SimdPath BestSimdPath();
 
 // Which bytes FastMagnitudeSpectrum writes.
 enum class SpectrumExtent {
@@ -34,10 +27,10 @@ enum class SpectrumExtent {
 void FastMagnitudeSpectrum(const std::uint8_t* data, std::uint8_t* spectrum, int& width,
                            int& height, SimdPath path, SpectrumExtent extent);
 
-// The spectrum step of Zorv4: the best path, the window the rings read.
+// The spectrum step of Zorv4: the chosen kernels, the window the rings read.
 inline void SpectrumForRings(const std::uint8_t* data, std::uint8_t* spectrum, int& width,
                              int& height) {
-  FastMagnitudeSpectrum(data, spectrum, width, height, BestSimdPath(),
+  FastMagnitudeSpectrum(data, spectrum, width, height, ChosenKernels().spectrum,
                         SpectrumExtent::kRingsWindow);
 }
 
@@ -68,7 +61,7 @@ std::size_t LiteralSpectrumScratchBytes(int pw, int ph);
 // samples at a time on AVX2 (`path`); the same fields, bit for bit.
 RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph, SimdPath path);
 inline RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph) {
-  return FastAnalyseRings(spectrum, pw, ph, BestSimdPath());
+  return FastAnalyseRings(spectrum, pw, ph, ChosenKernels().rings);
 }
 
 // Zorv4's computation for an image: the crop's spectrum (only the bytes the
