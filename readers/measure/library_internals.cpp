@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "frequency/fast/fast_path.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/ring_rules.h"
 #include "spatial/row_span.h"
 #include "surface/gray_image.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "frequency/fast/fast_path.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/fast_path_helpers.h"
 #include "frequency/fft_rules.h"
 #include "frequency/frequency.h"

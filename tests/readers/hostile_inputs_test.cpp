@@ -30,7 +30,7 @@
 #include "fixtures/tiff_files.h"
 #include "fixtures/wsq_files.h"
 #include "formats/readers.h"
-#include "frequency/fast/fast_path.h"
+#include "frequency/fast/zorv4_path.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
 #if !defined(_WIN32)

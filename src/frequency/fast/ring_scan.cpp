@@ -2,9 +2,9 @@
 // from a constant table of the same doubles, and each ring summed once.
 #include <cstdint>
 
-#include "frequency/fast/fast_path.h"
 #include "frequency/fast/ring_angle_table.h"
 #include "frequency/fast/ring_kernels.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/ring_rules.h"
 
 namespace zorv {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <new>
 
-#include "frequency/fast/fast_path.h"
 #include "frequency/fast/line_spectrum.h"
 #include "frequency/fast/ring_window.h"
 #include "frequency/fast/scratch_arena.h"
 #include "frequency/fast/spectrum_kernels.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/fft_rules.h"
 #include "frequency/spectrum_rules.h"
 #include "surface/gray_image.h"

@@ -2,8 +2,8 @@
 // MagnitudeSpectrum and AnalyseRings, computed with one twiddle table per
 // call, one allocation of scratch per call and vector kernels chosen at run
 // time. Every path gives the literal functions' results bit for bit.
-#ifndef ZORV_FREQUENCY_FAST_FAST_PATH_H
-#define ZORV_FREQUENCY_FAST_FAST_PATH_H
+#ifndef ZORV_FREQUENCY_FAST_ZORV4_PATH_H
+#define ZORV_FREQUENCY_FAST_ZORV4_PATH_H
 
 #include <cstddef>
 #include <cstdint>
@@ -75,4 +75,4 @@ RingFigures Zorv4RingFigures(const std::uint8_t* data, int width, int height);
 
 }  // namespace zorv
 
-#endif  // ZORV_FREQUENCY_FAST_FAST_PATH_H
+#endif  // ZORV_FREQUENCY_FAST_ZORV4_PATH_H
