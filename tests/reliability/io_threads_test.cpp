@@ -80,8 +80,8 @@ Outcome ReadFile(const File& f) {
 // no other test before it.
 std::vector<File> WriteFixtures(const zorv_test::ScratchDir& dir) {
   const std::string folder = dir.File("files");
-  std::string command =
-      std::string("\"") + ZORV_IO_FIXTURE_WRITER + "\" --io \"" + folder + "\" 96 80";
+  std::string command = std::string(ZORV_IO_FIXTURE_LAUNCHER) + "\"" + ZORV_IO_FIXTURE_WRITER +
+                        "\" --io \"" + folder + "\" 96 80";
 #if defined(_WIN32)
   command = "\"" + command + "\"";  // cmd /c drops the outer pair of quotes
 #endif
