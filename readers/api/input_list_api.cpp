@@ -21,13 +21,13 @@ int ZORV_IO_CALL zorv_io_list_inputs(const char* paths, size_t count, int flags,
                                      zorv_io_inputs** out) {
   if (!out) return ZORV_IO_E_ARGUMENT;
   *out = nullptr;
-  if ((!paths && count > 0) ||
-      (flags & ~(ZORV_IO_WALK_RECURSIVE | ZORV_IO_WALK_FOLLOW_LINKS)) != 0)
+  if ((!paths && count > 0) || (flags & ~(ZORV_IO_WALK_RECURSIVE | ZORV_IO_WALK_FOLLOW_LINKS)) != 0)
     return ZORV_IO_E_ARGUMENT;
   try {
     std::vector<std::string> names;
     names.reserve(count);
-    for (const char* p = paths; names.size() < count; p += std::strlen(p) + 1) names.emplace_back(p);
+    for (const char* p = paths; names.size() < count; p += std::strlen(p) + 1)
+      names.emplace_back(p);
     WalkOptions options;
     options.recursive = (flags & ZORV_IO_WALK_RECURSIVE) != 0;
     options.followLinks = (flags & ZORV_IO_WALK_FOLLOW_LINKS) != 0;

@@ -21,7 +21,8 @@ DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
   const HANDLE h = CreateFileW(
       LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return DecodeStatus::Fail(SystemErrorReason(static_cast<long>(GetLastError())));
+  if (h == INVALID_HANDLE_VALUE)
+    return DecodeStatus::Fail(SystemErrorReason(static_cast<long>(GetLastError())));
   const HandleCloser closer{h};
   switch (GetFileType(h)) {
     case FILE_TYPE_DISK:
