@@ -302,7 +302,7 @@ static void Paths(const char* work) {
   zorv_io_file_free(file);
 }
 
-static void WriteFile(const char* path, const void* bytes, size_t size) {
+static void WriteNewFile(const char* path, const void* bytes, size_t size) {
   FILE* out = OpenNew(path);
   CHECK(out != NULL);
   if (!out) return;
@@ -327,15 +327,15 @@ static void InputLists(const char* work) {
   MakeFolder(work);
   MakeFolder(folder);
   snprintf(path, sizeof path, "%s/b.pgm", folder);
-  WriteFile(path, kPgm, sizeof kPgm);
+  WriteNewFile(path, kPgm, sizeof kPgm);
   snprintf(path, sizeof path, "%s/a.PGM", folder);
-  WriteFile(path, kPgm, sizeof kPgm);
+  WriteNewFile(path, kPgm, sizeof kPgm);
   snprintf(path, sizeof path, "%s/notes.txt", folder);
-  WriteFile(path, kNotAnImage, sizeof kNotAnImage);
+  WriteNewFile(path, kNotAnImage, sizeof kNotAnImage);
   snprintf(path, sizeof path, "%s/sub", folder);
   MakeFolder(path);
   snprintf(path, sizeof path, "%s/sub/c.pgm", folder);
-  WriteFile(path, kPgm, sizeof kPgm);
+  WriteNewFile(path, kPgm, sizeof kPgm);
   /* The folder, then a missing file: "FOLDER\0FOLDER/missing.pgm\0". */
   length = strlen(folder) + 1;
   memcpy(names, folder, length);
