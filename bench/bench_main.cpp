@@ -83,14 +83,21 @@ int main(int argc, char** argv) {
     }
   }
 #ifdef ZORV_BENCH_HAVE_READERS
+  // The WSQ decoder against PNG, and against the earlier WSQ decoder, which
+  // it should beat three times over.
   for (const std::string& name : readerImages) {
-    double wsq = 0.0, png = 0.0;
-    if (!reporter.Time("DecodeWsq/" + name, wsq) || !reporter.Time("DecodePng/" + name, png) ||
-        png <= 0.0)
-      continue;
-    const double ratio = wsq / png;
-    std::printf("%-34s %-14s %8.3f %8.2f%s\n", "DecodeWsq / DecodePng", name.c_str(), ratio, 3.0,
-                ratio <= 3.0 ? "" : "  (above)");
+    double wsq = 0.0, png = 0.0, before = 0.0;
+    if (!reporter.Time("DecodeWsq/" + name, wsq)) continue;
+    if (reporter.Time("DecodePng/" + name, png) && png > 0.0)
+      std::printf("%-34s %-14s %8.3f %8.2f%s\n", "DecodeWsq / DecodePng", name.c_str(), wsq / png,
+                  3.0, wsq / png <= 3.0 ? "" : "  (above)");
+    if (!reporter.Time("DecodeWsqBefore/" + name, before) || before <= 0.0) continue;
+    std::printf("%-34s %-14s %8.3f %8.2f%s\n", "DecodeWsq / DecodeWsqBefore", name.c_str(),
+                wsq / before, 1.0 / 3, wsq / before <= 1.0 / 3 ? "" : "  (above)");
+    double avx2 = 0.0;
+    if (reporter.Time("DecodeWsqAvx2/" + name, avx2))
+      std::printf("%-34s %-14s %8.3f %8.2f%s\n", "DecodeWsqAvx2 / DecodeWsqBefore", name.c_str(),
+                  avx2 / before, 1.0 / 3, avx2 / before <= 1.0 / 3 ? "" : "  (above)");
   }
 #endif
   benchmark::Shutdown();

@@ -7,7 +7,7 @@
 #include "bench_registry.h"
 #include "fftw_pipeline.h"
 #include "fftw_tuned_pipeline.h"
-#include "frequency/fast/fast_path.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/frequency.h"
 #include "zorv.h"
 

@@ -1,10 +1,14 @@
-// Decoding a WSQ print against decoding the same picture from PNG: a
-// synthetic 800x750 print encoded by the tests' WSQ writer at a bin width
-// like real encoders' (about 0.8 bits per pixel), and the first real print of
-// the WSQ folder with its reference decode when that folder is present.
+// Decoding a WSQ print against decoding the same picture from PNG and
+// against the earlier WSQ decoder (tests/readers/wsq_reference): a synthetic
+// 800x750 print encoded by the tests' WSQ writer at a bin width like real
+// encoders' (about 0.8 bits per pixel), and the real prints of the WSQ folder
+// (ZORV_WSQ_DIR overrides its place) with the first one's reference decode
+// when that folder is present.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,9 +17,11 @@
 
 #include "bench_images.h"
 #include "bench_registry.h"
-#include "pictures/gray_writers.h"
+#include "fixtures/wsq_files.h"
 #include "formats/readers.h"
-#include "tool/wsq_fixtures.h"
+#include "pictures/gray_writers.h"
+#include "readers/wsq_reference/reference_decoder.h"
+#include "wsq/wsq_decoder.h"
 
 namespace zorv_bench {
 namespace {
@@ -77,21 +83,40 @@ std::vector<std::string> RegisterReaderBenchmarks() {
     pairs.push_back(std::move(e));
   }
 #ifdef ZORV_BENCH_WSQ_DIR
-  const std::filesystem::path real = std::filesystem::path(ZORV_BENCH_WSQ_DIR) / "tenprint-01";
+  const char* env = std::getenv("ZORV_WSQ_DIR");
+  const std::filesystem::path dir = env ? env : ZORV_BENCH_WSQ_DIR;
+  std::vector<std::filesystem::path> prints;
   std::error_code ec;
-  if (std::filesystem::exists(real.string() + ".wsq", ec))
-    pairs.push_back(EncodedPair{"tenprint-01", ReadAll(real.string() + ".wsq"),
-                                ReadAll(real.string() + ".decoded.png")});
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (entry.path().extension() == ".wsq") prints.push_back(entry.path());
+  std::sort(prints.begin(), prints.end());
+  for (const auto& print : prints) {
+    EncodedPair e{print.stem().string(), ReadAll(print), {}};
+    if (pairs.size() == 1) e.png = ReadAll(dir / (e.name + ".decoded.png"));
+    pairs.push_back(std::move(e));
+  }
 #endif
   std::vector<std::string> names;
   for (const EncodedPair& e : pairs) {
-    if (e.png.empty()) continue;
     benchmark::RegisterBenchmark(("DecodeWsq/" + e.name).c_str(), [&e](benchmark::State& s) {
       Decode(s, e.wsq, zorv_tool::DecodeWsq);
     })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("DecodePng/" + e.name).c_str(), [&e](benchmark::State& s) {
-      Decode(s, e.png, zorv_tool::DecodePng);
+    benchmark::RegisterBenchmark(("DecodeWsqBefore/" + e.name).c_str(), [&e](benchmark::State& s) {
+      Decode(s, e.wsq, zorv_tool::DecodeWsqReference);
     })->Unit(benchmark::kMicrosecond);
+    // The AVX2 kernels as a processor without AVX-512 runs them.
+    if (&e - pairs.data() < 2 && zorv::SimdPathAvailable(zorv::SimdPath::kAvx2))
+      benchmark::RegisterBenchmark(("DecodeWsqAvx2/" + e.name).c_str(), [&e](benchmark::State& s) {
+        Decode(s, e.wsq,
+               [](const std::uint8_t* b, std::size_t n, const zorv_tool::ReadLimits& l,
+                  zorv_tool::Picture& p) {
+                 return zorv_tool::DecodeWsqWith(b, n, l, p, zorv::SimdPath::kAvx2);
+               });
+      })->Unit(benchmark::kMicrosecond);
+    if (!e.png.empty())
+      benchmark::RegisterBenchmark(("DecodePng/" + e.name).c_str(), [&e](benchmark::State& s) {
+        Decode(s, e.png, zorv_tool::DecodePng);
+      })->Unit(benchmark::kMicrosecond);
     names.push_back(e.name);
     std::printf("%s: WSQ %zu bytes, PNG %zu bytes\n", e.name.c_str(), e.wsq.size(), e.png.size());
   }

@@ -336,6 +336,14 @@ ZORV_IO_API long ZORV_IO_CALL zorv_io_csv_header(int details, char* out, size_t 
 ZORV_IO_API long ZORV_IO_CALL zorv_io_printable(const char* text, size_t size_in, int controls,
                                                 char* out, size_t size);
 
+/* The progress line of a batch after `done` of `total` images in
+ * `milliseconds`,
+ * as the tool draws it on a terminal (a bar, done/total, images per second and
+ * the time left), without a line end. Returns the length as
+ * zorv_io_format_record does. */
+ZORV_IO_API long ZORV_IO_CALL zorv_io_progress_text(uint64_t done, uint64_t total,
+                                                    uint64_t milliseconds, char* out, size_t size);
+
 /* The formats read, as a comma-separated list of names ("pnm,bmp,png,..."),
  * those whose codec was left out of the build included with a "-" before. */
 ZORV_IO_API const char* ZORV_IO_CALL zorv_io_formats(void);

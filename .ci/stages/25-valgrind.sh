@@ -21,8 +21,10 @@ valgrind_args=(--quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=d
   --suppressions="$PWD/tests/reliability/valgrind.supp")
 jobs=${ZORV_VALGRIND_JOBS:-2}
 # Tests that ask for more memory than exists: memcheck's operator new aborts
-# where it should throw.
-export GTEST_FILTER='-*BeyondLimits*:*Unobtainable*'
+# where it should throw. The signal test of resumable output stops a tool it
+# started once the first rows are out, which a test slowed down by memcheck
+# sees too late (the tool itself runs natively either way).
+export GTEST_FILTER='-*BeyondLimits*:*Unobtainable*:ResumeAfterSignal.*'
 root=$(cd "$build" && pwd)
 
 run_one() {

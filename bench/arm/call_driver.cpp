@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "frequency/fast/fast_path.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/frequency.h"
 #include "zorv.h"
 

@@ -104,6 +104,7 @@ _DECLARATIONS = {
     "zorv_io_format_record": (_c.c_long, [_vp, _c.c_char_p, _int, _int, _c.c_char_p, _sz]),
     "zorv_io_csv_header": (_c.c_long, [_int, _c.c_char_p, _sz]),
     "zorv_io_printable": (_c.c_long, [_c.c_char_p, _sz, _int, _c.c_char_p, _sz]),
+    "zorv_io_progress_text": (_c.c_long, [_c.c_uint64, _c.c_uint64, _c.c_uint64, _c.c_char_p, _sz]),
     "zorv_io_resume_rows": (_int, [_c.c_char_p, _sz, _int, _int, _c.c_char_p, _sz, _vp, _P(_sz)]),
     "zorv_io_path_other_records": (_sz, [_c.c_char_p, _P(Limits)]),
     "zorv_io_other_records": (_sz, [_vp, _sz]),
@@ -343,6 +344,14 @@ def printable(value: str, controls: bool = False) -> str:
     raw = value.encode("utf-8", "surrogateescape")
     out = ctypes.create_string_buffer(4 * len(raw) + 1)
     n = held.zorv_io_printable(raw, len(raw), 1 if controls else 0, out, len(out))
+    _check(n)
+    return out.raw[:n].decode("utf-8")
+
+
+def progress_text(done: int, total: int, seconds: float) -> str:
+    """The tool's progress line after ``done`` of ``total`` images."""
+    out = ctypes.create_string_buffer(256)
+    n = libraries()[1].zorv_io_progress_text(done, total, int(seconds * 1000), out, len(out))
     _check(n)
     return out.raw[:n].decode("utf-8")
 

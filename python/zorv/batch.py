@@ -10,6 +10,7 @@ from typing import Iterable, List, Optional, Sequence, Tuple, Union
 
 from . import _io, _records
 from ._buffer import BOTTOM_UP, TOP_DOWN, check_rows, check_threshold
+from ._progress import ProgressLine
 from .columns import Measurement, error_row
 from .images import DEFAULT_MAX_PIXELS
 
@@ -130,12 +131,14 @@ def measure_files(
     recursive: bool = False,
     max_pixels: int = DEFAULT_MAX_PIXELS,
     follow_links: bool = False,
+    progress: bool = False,
 ) -> List[Measurement]:
     """Measures files and folders (expanded as :func:`expand_inputs`) with
     ``jobs`` threads (default: the cores this process may run on), in input
     order, with the rows ``zorv measure --format csv`` gives (one per
     picture). Unreadable files are rows with status ``error``; nothing is
-    raised for them."""
+    raised for them. With ``progress``, the tool's progress line is drawn on
+    standard error while it is a terminal."""
     if jobs is None:
         jobs = usable_cores()
     if isinstance(jobs, bool) or not isinstance(jobs, int):
@@ -144,7 +147,13 @@ def measure_files(
         raise ValueError(f"jobs must be at least 1, not {jobs}")
     lim, opt = _settings(threshold, rows, max_pixels)
     items = expand_inputs(paths, recursive, follow_links)
-    return [m for group in _measure_items(items, jobs, lim, opt) for m in group]
+    line = ProgressLine(len(items)) if progress else None
+    try:
+        groups = _measure_items(items, jobs, lim, opt, line)
+    finally:
+        if line is not None:
+            line.clear()
+    return [m for group in groups for m in group]
 
 
 def measure_item_rows(items, jobs=1, threshold=None, rows=BOTTOM_UP, max_pixels=DEFAULT_MAX_PIXELS):
@@ -154,11 +163,12 @@ def measure_item_rows(items, jobs=1, threshold=None, rows=BOTTOM_UP, max_pixels=
     return _measure_items(items, jobs, lim, opt)
 
 
-def raw_records(items: Sequence[Tuple[str, str]], jobs: int, lim, opt) -> List[Optional[bytes]]:
+def raw_records(items: Sequence[Tuple[str, str]], jobs: int, lim, opt,
+                line: Optional[ProgressLine] = None) -> List[Optional[bytes]]:
     """The raw records of each item (None for an item with an error), with
     ``jobs`` threads. Each file is one library call that releases the GIL;
     between calls a thread holds it only to take the next index and keep the
-    result."""
+    result. ``line`` is shown the count done as it grows."""
     names = [None if error else _io.encode_path(path) for path, error in items]
     results: List[Optional[bytes]] = [None] * len(items)
     measure = _io.measure_path_raw
@@ -166,14 +176,18 @@ def raw_records(items: Sequence[Tuple[str, str]], jobs: int, lim, opt) -> List[O
         for i, name in enumerate(names):
             if name is not None:
                 results[i] = measure(name, lim, opt)
+            if line is not None:
+                line.show(i + 1)
         return results
     # Each thread takes the next item from a shared counter (atomic under the
     # GIL) and stores its records in place: no queue, no future, no lock.
     counter = itertools.count()
     failures: List[BaseException] = []
     n = len(items)
+    count = min(jobs, n)
+    done = [0] * count  # each thread counts its own items
 
-    def work() -> None:
+    def work(slot: int) -> None:
         try:
             for i in iter(counter.__next__, None):
                 if i >= n or failures:
@@ -181,21 +195,25 @@ def raw_records(items: Sequence[Tuple[str, str]], jobs: int, lim, opt) -> List[O
                 name = names[i]
                 if name is not None:
                     results[i] = measure(name, lim, opt)
+                done[slot] += 1
         except BaseException as e:  # noqa: BLE001 - re-raised in the caller
             failures.append(e)
 
-    threads = [threading.Thread(target=work, daemon=True) for _ in range(min(jobs, n))]
+    threads = [threading.Thread(target=work, args=(k,), daemon=True) for k in range(count)]
     for t in threads:
         t.start()
     for t in threads:
-        t.join()
+        while t.is_alive():
+            t.join(0.1 if line is not None else None)
+            if line is not None:
+                line.show(sum(done))
     if failures:
         raise failures[0]
     return results
 
 
-def _measure_items(items, jobs, lim, opt) -> List[List[Measurement]]:
-    raw = raw_records(items, jobs, lim, opt)
+def _measure_items(items, jobs, lim, opt, line=None) -> List[List[Measurement]]:
+    raw = raw_records(items, jobs, lim, opt, line)
     measured = _records.rows([(path, r) for (path, _), r in zip(items, raw) if r is not None])
     found = iter(measured)
     return [[error_row(path, error)] if r is None else next(found)

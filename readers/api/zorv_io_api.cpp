@@ -17,6 +17,7 @@
 #include "formats/readers.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
+#include "rows/progress_text.h"
 #include "rows/record_rows.h"
 #include "rows/resume_rows.h"
 #include "rows/text_escape.h"
@@ -503,6 +504,18 @@ long ZORV_IO_CALL zorv_io_printable(const char* text, size_t size_in, int contro
   if ((!text && size_in > 0) || (!out && size > 0)) return ZORV_IO_E_ARGUMENT;
   try {
     return CopyOut(Printable(std::string(text ? text : "", size_in), controls != 0), out, size);
+  } catch (...) {
+    return ZORV_IO_E_NO_MEMORY;
+  }
+}
+
+long ZORV_IO_CALL zorv_io_progress_text(uint64_t done, uint64_t total, uint64_t milliseconds,
+                                        char* out, size_t size) {
+  if (!out && size > 0) return ZORV_IO_E_ARGUMENT;
+  try {
+    return CopyOut(ProgressText(static_cast<std::size_t>(done), static_cast<std::size_t>(total),
+                                static_cast<double>(milliseconds) / 1000.0),
+                   out, size);
   } catch (...) {
     return ZORV_IO_E_NO_MEMORY;
   }

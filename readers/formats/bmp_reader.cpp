@@ -2,7 +2,9 @@
 // and 32-bit pixels (32-bit also with the standard BI_BITFIELDS masks),
 // bottom-up or top-down. Every offset and length is checked against the file
 // size before use.
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,10 +212,24 @@ DecodeStatus DecodeBmp(const std::uint8_t* bytes, std::size_t size, const ReadLi
 
   out = MakePicture(static_cast<int>(width), static_cast<int>(height), 0);
   const std::size_t step = bits / 8;
+  // 8-bit rows whose indices all lie in the palette (the usual case) go
+  // through the palette without a test a pixel, or are copied when it is the
+  // gray ramp; any other row takes the loop below, which names a bad index.
+  bool ramp = bits == 8;
+  for (std::uint32_t i = 0; ramp && i < colours; ++i) ramp = lut[i] == i;
   for (std::int64_t y = 0; y < height; ++y) {
     const std::int64_t row = topDown ? y : height - 1 - y;  // picture row of file row y
     const std::uint8_t* src =
         bytes + pixelOffset + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(y);
+    std::uint8_t* dst = &out.at(0, static_cast<int>(row));
+    const std::size_t w = static_cast<std::size_t>(width);
+    if (bits == 8 && (colours == 256 || *std::max_element(src, src + w) < colours)) {
+      if (ramp)
+        std::memcpy(dst, src, w);
+      else
+        for (std::size_t x = 0; x < w; ++x) dst[x] = lut[src[x]];
+      continue;
+    }
     for (std::int64_t x = 0; x < width; ++x) {
       std::uint8_t v;
       if (indexed) {

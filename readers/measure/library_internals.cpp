@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "frequency/fast/fast_path.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/ring_rules.h"
 #include "spatial/row_span.h"
 #include "surface/gray_image.h"
@@ -50,7 +50,7 @@ int SaturatedRingSamples(const Spectrum& spectrum) {
 std::size_t Zorv4PeakBytes(int width, int height) {
   int kw = 0, kh = 0;
   return zorv::SpectrumBytes(zorv::PowerOfTwoFloor(width, kw), zorv::PowerOfTwoFloor(height, kh)) +
-         zorv::FastSpectrumScratchBytes(width, height, zorv::BestSimdPath(),
+         zorv::FastSpectrumScratchBytes(width, height, zorv::ChosenKernels().spectrum,
                                         zorv::SpectrumExtent::kRingsWindow);
 }
 

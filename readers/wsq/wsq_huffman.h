@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "formats/readers.h"
@@ -32,59 +33,55 @@ class HuffmanTable {
   // Refuses counts that do not form a prefix code.
   DecodeStatus Build(const HuffmanCodes& codes);
 
-  static constexpr int kFastBits = 9;
-  // (length << 8) | symbol for codes of up to kFastBits bits, else 0.
+  static constexpr int kFastBits = 11;
+  // (symbol << 8) | length for codes of up to kFastBits bits, else 0.
   std::array<std::uint16_t, 1u << kFastBits> fast{};
   std::array<std::int32_t, 17> maxCode{};    // largest code of each length, -1 when none
   std::array<std::int32_t, 17> valueBase{};  // values index of a length's code 0
   std::vector<std::uint8_t> values;
 };
 
-// The decoded symbols as zero runs and values, one entry per symbol at most
-// (adjacent runs merged), so that their memory follows the coded bits, not
-// the frame header. Refuses values beyond the coded coefficients.
+// One entropy-coded block: bytes [begin, end) of the file (with FF 00
+// stuffing and restart markers) and its table.
+struct CodedBlock {
+  std::size_t begin = 0, end = 0;
+  const HuffmanTable* table = nullptr;
+};
+
+// The decoded symbols as zero runs and values, one entry per symbol at most,
+// block by block, so that their memory follows the coded bits, not the frame
+// header. A value v is stored as 2v, a run of n zeros as 2n + 1.
 class QuantizedValues {
  public:
-  explicit QuantizedValues(std::int64_t coded) : left_(coded) {}
+  // The entries of each block, in block order.
+  struct Segment {
+    const std::int32_t* entries;
+    std::size_t size;
+  };
 
-  // A value v is stored as 2v, a run of n zeros as 2n + 1.
-  const std::vector<std::int32_t>& entries() const { return entries_; }
-  bool Complete() const { return left_ == 0; }
+  const std::vector<Segment>& segments() const { return segments_; }
   bool AnyNonZero() const { return anyNonZero_; }
-  void Release() { std::vector<std::int32_t>().swap(entries_); }
-
-  bool Zeros(std::uint32_t count) {
-    if (count > left_) return false;
-    if (count == 0) return true;
-    left_ -= count;
-    if (!entries_.empty() && (entries_.back() & 1) && entries_.back() < kLongestRun)
-      entries_.back() += static_cast<std::int32_t>(2 * count);
-    else
-      entries_.push_back(static_cast<std::int32_t>(2 * count + 1));
-    return true;
-  }
-
-  bool Value(int value) {
-    if (left_ == 0) return false;
-    --left_;
-    anyNonZero_ = anyNonZero_ || value != 0;
-    entries_.push_back(2 * value);
-    return true;
+  void Release() {
+    entries_.reset();
+    segments_.clear();
   }
 
  private:
-  // A merged run stays below 2^30 zeros; one symbol adds at most 65535.
-  static constexpr std::int32_t kLongestRun = std::int32_t{1} << 30;
-
-  std::int64_t left_;
-  std::vector<std::int32_t> entries_;
+  friend DecodeStatus DecodeBlocks(const std::uint8_t*, const std::vector<CodedBlock>&,
+                                   std::int64_t, QuantizedValues&);
+  std::unique_ptr<std::int32_t[]> entries_;
+  std::vector<Segment> segments_;
   bool anyNonZero_ = false;
 };
 
-// Decodes the entropy-coded bytes [begin, end) of one block (with FF 00
-// stuffing and restart markers), appending to `out`.
-DecodeStatus DecodeBlock(const std::uint8_t* bytes, std::size_t begin, std::size_t end,
-                         const HuffmanTable& table, QuantizedValues& out);
+// Decodes the blocks of a file whose coded subbands hold `coded`
+// coefficients into `out`. The outcome is that of decoding them one after
+// another: the first failing block's reason, the refusal of a value beyond
+// the coded coefficients, or of blocks that end before them. Two blocks are
+// decoded at a time, their symbols alternating, so that the chain of table
+// lookups of one overlaps the other's.
+DecodeStatus DecodeBlocks(const std::uint8_t* bytes, const std::vector<CodedBlock>& blocks,
+                          std::int64_t coded, QuantizedValues& out);
 
 }  // namespace wsq
 }  // namespace zorv_tool

@@ -3,12 +3,16 @@
 // runs and values, which must give exactly the coded coefficients before the
 // plane is allocated; then they are dequantized into their subbands,
 // synthesized and brought back to 8 bits.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "formats/readers.h"
+#include "wsq/wsq_decoder.h"
 #include "wsq/wsq_huffman.h"
+#include "wsq/wsq_kernels.h"
 #include "wsq/wsq_stream.h"
 #include "wsq/wsq_wavelet.h"
 
@@ -39,19 +43,65 @@ class Dequantizer {
       : plane_(plane), width_(width), centre_(q.binCentre) {
     for (int b = 0; b < wsq::kSubbands; ++b) {
       const Rect& r = layout.bands[static_cast<std::size_t>(b)];
-      if (!Coded(q, b, r)) continue;
+      if (r.w <= 0 || r.h <= 0) continue;
+      if (!Coded(q, b, r)) {
+        uncoded_.push_back(r);
+        continue;
+      }
       bands_.push_back(Band{r, q.binWidth[static_cast<std::size_t>(b)],
-                            q.zeroWidth[static_cast<std::size_t>(b)] / 2});
+                            q.zeroWidth[static_cast<std::size_t>(b)] / 2,
+                            std::vector<std::uint8_t>(static_cast<std::size_t>(r.h), 0)});
+    }
+    if (!bands_.empty()) StartBand();
+  }
+
+  // The rows of every subband that hold nothing but zeros.
+  void ZeroRowsInto(wsq::ZeroRows& zeros) const {
+    for (const Rect& r : uncoded_)
+      zeros.Set(r, std::vector<std::uint8_t>(static_cast<std::size_t>(r.h), 1));
+    for (const Band& b : bands_) {
+      std::vector<std::uint8_t> zero(b.nonZero.size());
+      for (std::size_t y = 0; y < zero.size(); ++y) zero[y] = b.nonZero[y] ? 0 : 1;
+      zeros.Set(b.rect, std::move(zero));
     }
   }
 
-  void Write(const std::vector<std::int32_t>& entries) {
-    for (const std::int32_t e : entries) {
-      if (e & 1)
-        Zeros(static_cast<std::uint32_t>(e >> 1));
-      else
-        Value(e / 2);
+  // Out of line, so that its loop has the registers to itself.
+#if defined(__GNUC__)
+  __attribute__((noinline))
+#endif
+  void
+  Write(const std::int32_t* entries, std::size_t count) {
+    float* row = row_;
+    int x = x_, w = w_;
+    double binWidth = binWidth_, halfZero = halfZero_;
+    const double centre = centre_;
+    std::int32_t nonZero = 0;  // of the current row
+    for (const std::int32_t* e = entries; e != entries + count && row != nullptr; ++e) {
+      // Without branches (masks, not conditions, which the compiler would
+      // make branches), as runs and values alternate unpredictably: a run
+      // stores a 0 where the plane holds one already.
+      const std::int32_t run = -(*e & 1);
+      const std::int32_t n = *e >> 1;
+      row[x] = Sample(n & ~run, centre, binWidth, halfZero);
+      nonZero |= n & ~run;
+      x += 1 + ((n - 1) & run);
+      if (x >= w) {
+        *rowNonZero_ |= nonZero != 0;
+        nonZero = 0;
+        row_ = row;
+        x_ = x;
+        Carry();
+        row = row_;
+        x = x_;
+        w = w_;
+        binWidth = binWidth_;
+        halfZero = halfZero_;
+      }
     }
+    if (row != nullptr) *rowNonZero_ |= nonZero != 0;
+    row_ = row;
+    x_ = x;
   }
 
  private:
@@ -59,56 +109,68 @@ class Dequantizer {
     Rect rect;
     double binWidth;
     double halfZero;
+    std::vector<std::uint8_t> nonZero;  // per row: a value other than 0 written
   };
 
-  void Zeros(std::uint32_t count) {
-    while (count > 0 && current_ < bands_.size()) {
-      const Rect& r = bands_[current_].rect;
-      const std::uint32_t inRow = static_cast<std::uint32_t>(r.w - x_);
-      if (count < inRow) {
-        x_ += static_cast<int>(count);
+  // Values stand for the bins beyond the zero bin, each reconstructed at C
+  // bin widths below its upper edge: (v - C) Q + Z/2 above 0, (v + C) Q - Z/2
+  // below, which is the first for -v, negated (negation is exact); 0 is 0.
+  static float Sample(std::int32_t value, double centre, double binWidth, double halfZero) {
+    const std::int32_t sign = value >> 31;
+    const std::int32_t magnitude = (value ^ sign) - sign;
+    const double up = (static_cast<double>(magnitude) - centre) * binWidth + halfZero;
+    std::uint64_t bits;
+    std::memcpy(&bits, &up, sizeof bits);
+    bits ^= static_cast<std::uint64_t>(sign & 1) << 63;
+    bits &= 0 - static_cast<std::uint64_t>(value != 0);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return static_cast<float>(v);
+  }
+
+  // Past the row's end: on to the next rows and subbands.
+  void Carry() {
+    while (x_ >= w_) {
+      x_ -= w_;
+      row_ += width_;
+      ++rowNonZero_;
+      if (--rowsLeft_ > 0) continue;
+      if (++current_ == bands_.size()) {
+        row_ = nullptr;
         return;
       }
-      count -= inRow;
-      NextRow();
+      StartBand();
     }
   }
 
-  void Value(int value) {
-    if (current_ == bands_.size()) return;
+  void StartBand() {
     const Band& b = bands_[current_];
-    // Values stand for the bins beyond the zero bin, each reconstructed at
-    // C bin widths below its upper edge.
-    double v = 0;
-    if (value > 0)
-      v = (value - centre_) * b.binWidth + b.halfZero;
-    else if (value < 0)
-      v = (value + centre_) * b.binWidth - b.halfZero;
-    plane_[static_cast<std::size_t>(b.rect.y + y_) * static_cast<std::size_t>(width_) +
-           static_cast<std::size_t>(b.rect.x + x_)] = static_cast<float>(v);
-    if (++x_ == b.rect.w) NextRow();
-  }
-
-  void NextRow() {
-    x_ = 0;
-    if (++y_ == bands_[current_].rect.h) {
-      y_ = 0;
-      ++current_;
-    }
+    w_ = b.rect.w;
+    rowsLeft_ = b.rect.h;
+    binWidth_ = b.binWidth;
+    halfZero_ = b.halfZero;
+    rowNonZero_ = bands_[current_].nonZero.data();
+    row_ = plane_ + static_cast<std::size_t>(b.rect.y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(b.rect.x);
   }
 
   float* plane_;
-  int width_;
+  std::ptrdiff_t width_;
   double centre_;
   std::vector<Band> bands_;
+  std::vector<Rect> uncoded_;
   std::size_t current_ = 0;
-  int x_ = 0, y_ = 0;
+  std::uint8_t* rowNonZero_ = nullptr;
+  // The current subband: its row, position, width, rows left and bins.
+  float* row_ = nullptr;
+  int x_ = 0, w_ = 0, rowsLeft_ = 0;
+  double binWidth_ = 0, halfZero_ = 0;
 };
 
 }  // namespace
 
-DecodeStatus DecodeWsq(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
-                       Picture& out) {
+DecodeStatus DecodeWsqWith(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
+                           Picture& out, zorv::SimdPath path) {
   wsq::Stream stream;
   DecodeStatus st = wsq::ParseStream(bytes, size, limits, stream);
   if (!st.ok) return st;
@@ -142,43 +204,47 @@ DecodeStatus DecodeWsq(const std::uint8_t* bytes, std::size_t size, const ReadLi
 
   // A lying or cut file fails here, having allocated in proportion to its
   // coded bytes only.
-  wsq::QuantizedValues values(coded);
-  for (const wsq::Block& b : stream.blocks) {
-    st = wsq::DecodeBlock(bytes, b.dataBegin, b.dataEnd, tables[b.huffman], values);
-    if (!st.ok) return st;
-  }
-  if (!values.Complete()) return DecodeStatus::Fail("WSQ blocks end before the coded subbands do");
+  std::vector<wsq::CodedBlock> blocks;
+  for (const wsq::Block& b : stream.blocks)
+    blocks.push_back(wsq::CodedBlock{b.dataBegin, b.dataEnd, &tables[b.huffman]});
+  wsq::QuantizedValues values;
+  st = wsq::DecodeBlocks(bytes, blocks, coded, values);
+  if (!st.ok) return st;
 
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<float> plane(pixels, 0.0f);
-  Dequantizer(layout, stream.quant, plane.data(), width).Write(values.entries());
-  values.Release();
+  // Rounded to the nearest level (halves up) and clamped to 0..255 (a NaN
+  // from absurd filters to 0).
+  const wsq::ByteRule rule{static_cast<float>(stream.frame.scale),
+                           static_cast<float>(stream.frame.shift + 0.5)};
+  // All-zero subbands synthesize to zeros: a file of nothing but zero runs
+  // needs no plane and stays cheap at any size.
+  if (!values.AnyNonZero()) {
+    out.gray.assign(pixels, wsq::Level(0.0f, rule));
+  } else {
+    // At most the symbols and the plane, then the plane, a quarter of it in
+    // scratch and the levels: about 8 bytes a pixel at the peak.
+    std::vector<float> plane(pixels, 0.0f);
 
-  // All-zero subbands synthesize to zeros; skipping them keeps a file of
-  // nothing but zero runs cheap at any size.
-  if (values.AnyNonZero()) {
-    std::vector<float> scratch;
-    wsq::Synthesize(layout, filters, plane.data(), width, scratch);
+    Dequantizer dequantizer(layout, stream.quant, plane.data(), width);
+    for (const auto& segment : values.segments()) dequantizer.Write(segment.entries, segment.size);
+    wsq::ZeroRows zeros;
+    dequantizer.ZeroRowsInto(zeros);
+
+    values.Release();
+
+    out.gray.resize(pixels);
+    wsq::Synthesize(layout, filters, wsq::KernelsFor(path), plane.data(), width, height, zeros,
+                    wsq::LevelOutput{out.gray.data(), rule});
   }
 
   out.width = width;
   out.height = height;
-  out.gray.resize(pixels);
-  // Rounded to the nearest level (halves up) and clamped to 0..255 (a NaN
-  // from absurd filters to 0); the comparisons are written, and the pointers
-  // taken first (a byte store could alias the vectors), so that the loop
-  // vectorizes.
-  const float scale = static_cast<float>(stream.frame.scale);
-  const float shift = static_cast<float>(stream.frame.shift + 0.5);
-  const float* from = plane.data();
-  std::uint8_t* to = out.gray.data();
-  for (std::size_t i = 0; i < pixels; ++i) {
-    float v = from[i] * scale + shift;
-    v = v > 0.0f ? v : 0.0f;
-    v = v < 255.0f ? v : 255.0f;
-    to[i] = static_cast<std::uint8_t>(static_cast<int>(v));
-  }
   return DecodeStatus::Ok();
+}
+
+DecodeStatus DecodeWsq(const std::uint8_t* bytes, std::size_t size, const ReadLimits& limits,
+                       Picture& out) {
+  return DecodeWsqWith(bytes, size, limits, out, zorv::ChosenKernels().wsq);
 }
 
 }  // namespace zorv_tool

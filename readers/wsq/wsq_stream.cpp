@@ -2,6 +2,7 @@
 // bytes left before its fields are read, and each table against its own rules.
 #include "wsq/wsq_stream.h"
 
+#include <cstring>
 #include <string>
 
 namespace zorv_tool {
@@ -131,7 +132,10 @@ DecodeStatus ReadHuffman(Fields f, std::vector<HuffmanCodes>& tables,
 // stuffed FF 00 or a restart marker. Returns size when there is none.
 std::size_t FindBlockEnd(const std::uint8_t* bytes, std::size_t size, std::size_t from) {
   for (std::size_t i = from; i + 1 < size; ++i) {
-    if (bytes[i] != 0xff) continue;
+    // memchr: the FF bytes are few in coded data.
+    const void* ff = std::memchr(bytes + i, 0xff, size - 1 - i);
+    if (ff == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - bytes);
     const std::uint8_t next = bytes[i + 1];
     if (next == 0x00 || (next >= kRstFirst && next <= kRstLast)) {
       ++i;

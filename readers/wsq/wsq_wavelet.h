@@ -5,9 +5,12 @@
 #define ZORV_READERS_WSQ_WSQ_WAVELET_H
 
 #include <array>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "formats/readers.h"
+#include "wsq/wsq_kernels.h"
 #include "wsq/wsq_stream.h"
 
 namespace zorv_tool {
@@ -67,10 +70,40 @@ DecodeStatus MakeSynthesisFilters(const FilterTable& table, SynthesisFilters& ou
 // samples continues with.
 int ReflectIndex(int k, int length, Reflect left, Reflect right);
 
-// Inverts every split, deepest first. `plane` holds width * height values in
-// rows; `scratch` is resized as needed (at most width * height values).
-void Synthesize(const Layout& layout, const SynthesisFilters& filters, float* plane, int width,
-                std::vector<float>& scratch);
+// Where the synthesized picture goes: width * height levels in rows.
+struct LevelOutput {
+  std::uint8_t* gray;
+  ByteRule rule;
+};
+
+// The rows of the plane's regions known to hold nothing but zeros: per
+// region (a subband once dequantized, a split once synthesized) one flag a
+// row. A row not known is taken to hold other values.
+class ZeroRows {
+ public:
+  void Set(const Rect& r, std::vector<std::uint8_t> zero) {
+    regions_.emplace_back(r, std::move(zero));
+  }
+  // The flags of region r, or null.
+  const std::vector<std::uint8_t>* Find(const Rect& r) const {
+    for (const auto& e : regions_)
+      if (e.first.x == r.x && e.first.y == r.y && e.first.w == r.w && e.first.h == r.h)
+        return &e.second;
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::pair<Rect, std::vector<std::uint8_t>>> regions_;
+};
+
+// Inverts every split, deepest first, by `kernels`. `plane` holds width *
+// height values in rows and is overwritten; the last split, the whole
+// picture, is written to `levels` instead, so that the scratch holds one of
+// the deeper splits: about a quarter of the plane.
+// `zeros` tells which rows of the subbands are zeros, and learns those of
+// each split.
+void Synthesize(const Layout& layout, const SynthesisFilters& filters, const WsqKernels& kernels,
+                float* plane, int width, int height, ZeroRows& zeros, const LevelOutput& levels);
 
 }  // namespace wsq
 }  // namespace zorv_tool

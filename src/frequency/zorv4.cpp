@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "frequency/fast/fast_path.h"
 #include "frequency/fast/ring_angle_table.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/frequency.h"
 #include "frequency/ring_rules.h"
 #include "surface/call_guard.h"

@@ -225,7 +225,7 @@ TEST(SaveBitmapFullDisk, SmallTmpfsThatFills) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)
       _exit(77);
     const std::string kept = mountPoint + "/kept.bmp", fresh = mountPoint + "/fresh.bmp";

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frequency/fast/fast_path.h"
 #include "frequency/fast/ring_window.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/ring_rules.h"
 
 namespace zorv_test {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "frequency/fast/fast_path.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/fast_path_helpers.h"
 #include "frequency/fft_rules.h"
 #include "frequency/frequency.h"
@@ -290,7 +290,7 @@ TEST(FastPathScratch, NeverExceedsLiteral) {
   for (int kw = 0; kw <= 30; ++kw)
     for (int kh = 0; kh + kw <= 30; ++kh) {
       const int pw = 1 << kw, ph = 1 << kh;
-      EXPECT_LE(zorv::FastSpectrumScratchBytes(pw, ph, zorv::BestSimdPath(),
+      EXPECT_LE(zorv::FastSpectrumScratchBytes(pw, ph, zorv::ChosenKernels().spectrum,
                                                SpectrumExtent::kRingsWindow) +
                     zorv::SpectrumBytes(pw, ph),
                 zorv::ScratchBound(pw, ph))

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "frequency/fast/fast_path.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/fast_path_helpers.h"
 #include "frequency/frequency.h"
 #include "support/test_image.h"

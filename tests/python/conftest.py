@@ -107,12 +107,25 @@ def format_of(path):
 @pytest.fixture(scope="session")
 def tool_formats(tmp_path_factory):
     """A folder with print.wsq and prints.an2 from zorv_write_fixtures (see
-    tests/tool/write_fixtures.cpp for what they hold)."""
+    tests/fixtures/write_fixtures.cpp for what they hold)."""
     writer = _env_path("ZORV_FIXTURE_WRITER")
     if writer is None or not writer.exists():
         pytest.skip("ZORV_FIXTURE_WRITER (the built zorv_write_fixtures) is not set")
     folder = tmp_path_factory.mktemp("tool-formats")
     subprocess.run([str(writer), str(folder)], check=True)
+    return folder
+
+
+@pytest.fixture(scope="session")
+def named_fixtures(tmp_path_factory):
+    """zorv_write_fixtures --named: formats/ (one picture in every format and
+    variant), hostile/ and lying/ (the readers' hostile cases and lying
+    headers), the bytes the C++ tests read."""
+    writer = _env_path("ZORV_FIXTURE_WRITER")
+    if writer is None or not writer.exists():
+        pytest.skip("ZORV_FIXTURE_WRITER (the built zorv_write_fixtures) is not set")
+    folder = tmp_path_factory.mktemp("named")
+    subprocess.run([str(writer), "--named", str(folder)], check=True)
     return folder
 
 

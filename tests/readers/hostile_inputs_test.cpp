@@ -10,11 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #endif  // !_WIN32
-#include <zlib.h>
-
-#if defined(ZORV_TOOL_HAVE_TIFF)
-#include <tiffio.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,20 +17,27 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include "files/image_file.h"
+#include "fixtures/an2_files.h"
+#include "fixtures/bmp_files.h"
+#include "fixtures/jpeg2000_files.h"
+#include "fixtures/named_files.h"
+#include "fixtures/pictures.h"
+#include "fixtures/png_files.h"
+#include "fixtures/pnm_files.h"
+#include "fixtures/tiff_files.h"
+#include "fixtures/wsq_files.h"
 #include "formats/readers.h"
-#include "frequency/fast/fast_path.h"
+#include "frequency/fast/zorv4_path.h"
 #include "measure/library_internals.h"
 #include "measure/measurement.h"
-#include "tool/an2_fixtures.h"
-#include "tool/fixtures.h"
-#include "tool/jpeg2000_fixtures.h"
 #if !defined(_WIN32)
 #include "tool/memory_limits.h"
 #include "tool/run_tool.h"
 #endif
-#include "tool/wsq_fixtures.h"
+#include "tool/temp_folder.h"
 #include "zorv.h"
 
 namespace zorv_tool_test {
@@ -46,80 +48,13 @@ using zorv_tool::DecodeImage;
 using zorv_tool::DecodeStatus;
 using zorv_tool::ReadLimits;
 
-// --- small file builders ---------------------------------------------------
-
-void Be32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * i)));
-}
-
-void PngChunk(Bytes& b, const char* type, const Bytes& data) {
-  Be32(b, static_cast<std::uint32_t>(data.size()));
-  Bytes body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  b.insert(b.end(), body.begin(), body.end());
-  Be32(b, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-}
-
-// A PNG written chunk by chunk: `rows` are the unfiltered rows, each given a
-// filter byte 0; `extra` chunks go between IHDR and IDAT.
-Bytes RawPng(std::uint32_t width, std::uint32_t height, int depth, int colour,
-             const std::vector<Bytes>& rows, const std::function<void(Bytes&)>& extra = nullptr) {
-  Bytes b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-  Bytes ihdr;
-  Be32(ihdr, width);
-  Be32(ihdr, height);
-  for (int v : {depth, colour, 0, 0, 0}) ihdr.push_back(static_cast<std::uint8_t>(v));
-  PngChunk(b, "IHDR", ihdr);
-  if (extra) extra(b);
-  Bytes raw;
-  for (const Bytes& row : rows) {
-    raw.push_back(0);
-    raw.insert(raw.end(), row.begin(), row.end());
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  Bytes packed(packedSize);
-  compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
-  packed.resize(packedSize);
-  PngChunk(b, "IDAT", packed);
-  PngChunk(b, "IEND", {});
-  return b;
-}
-
-Bytes Compressed(const std::string& text) {
-  uLongf n = compressBound(static_cast<uLong>(text.size()));
-  Bytes out(n);
-  compress(out.data(), &n, reinterpret_cast<const Bytef*>(text.data()),
-           static_cast<uLong>(text.size()));
-  out.resize(n);
-  return out;
-}
-
-// A BMP with a 40-byte header, `colours` gray palette entries (entry i has
-// gray levels[i]) and the given pixel bytes.
-Bytes RawBmp(int width, int height, int bits, int compression, const std::vector<int>& levels,
-             const Bytes& pixels) {
-  const std::size_t offset = 14 + 40 + 4 * levels.size();
-  Bytes b(offset, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  b.insert(b.end(), pixels.begin(), pixels.end());
-  Put32(b, 2, static_cast<std::uint32_t>(b.size()));
-  Put32(b, 10, static_cast<std::uint32_t>(offset));
-  Put32(b, 14, 40);
-  Put32(b, 18, static_cast<std::uint32_t>(width));
-  Put32(b, 22, static_cast<std::uint32_t>(height));
-  Put16(b, 26, 1);
-  Put16(b, 28, static_cast<std::uint32_t>(bits));
-  Put32(b, 30, static_cast<std::uint32_t>(compression));
-  Put32(b, 46, static_cast<std::uint32_t>(levels.size()));
-  for (std::size_t i = 0; i < levels.size(); ++i)
-    for (int c = 0; c < 3; ++c)
-      b[54 + 4 * i + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(levels[i]);
-  return b;
-}
-
-Bytes Text(const std::string& s) {
-  return Bytes(s.begin(), s.end());
+// A file of HostileFiles by name, made once for all the cases.
+const Bytes& Hostile(const std::string& name) {
+  static const std::vector<zorv_io_test::NamedFile> files =
+      HostileFiles(TempFolder("hostile-files"));
+  for (const auto& f : files)
+    if (f.name == name) return f.bytes;
+  throw std::runtime_error("no hostile file " + name);
 }
 
 // The picture's gray values, or the reason it was refused.
@@ -146,11 +81,11 @@ void ExpectRefused(const Bytes& file, const std::string& reason) {
   EXPECT_NE(d.status.error.find(reason), std::string::npos) << d.status.error;
 }
 
+#if !defined(_WIN32)
 std::string Folder(const std::string& name) {
   return TempFolder("hostile-" + name);
 }
 
-#if !defined(_WIN32)
 std::string SmallPgm(const std::string& path) {
   WriteFile(path, EncodePgm(AsymmetricPicture(), false));
   return path;
@@ -194,63 +129,6 @@ std::size_t Lines(const std::string& text) {
   std::size_t n = 0;
   for (char c : text) n += c == '\n';
   return n;
-}
-
-// A gray PNG of width 1 whose rows all hold `level`, deflated as a stream so
-// that making it takes no memory in proportion to its rows.
-Bytes WidthOnePng(std::uint32_t rows, std::uint8_t level) {
-  Bytes b = RawPng(1, 1, 8, 0, {{level}});
-  b.resize(8 + 25);  // signature and IHDR only
-  b[16 + 4] = static_cast<std::uint8_t>(rows >> 24);
-  b[16 + 5] = static_cast<std::uint8_t>(rows >> 16);
-  b[16 + 6] = static_cast<std::uint8_t>(rows >> 8);
-  b[16 + 7] = static_cast<std::uint8_t>(rows);
-  b.resize(8 + 8 + 13);
-  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, &b[12], 17));
-  Be32(b, crc);
-  z_stream z{};
-  deflateInit(&z, 9);
-  Bytes packed, in(1 << 16), out(1 << 16);
-  for (std::size_t i = 0; i < in.size(); i += 2) in[i + 1] = level;  // filter 0, then the pixel
-  for (std::uint64_t left = 2ull * rows; left > 0 || z.avail_in > 0;) {
-    if (z.avail_in == 0 && left > 0) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, in.size()));
-      z.next_in = in.data();
-      z.avail_in = static_cast<uInt>(n);
-      left -= n;
-    }
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-    packed.insert(packed.end(), out.data(), out.data() + (out.size() - z.avail_out));
-  }
-  for (int r = Z_OK; r != Z_STREAM_END;) {
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    r = deflate(&z, Z_FINISH);
-    packed.insert(packed.end(), out.data(), out.data() + (out.size() - z.avail_out));
-  }
-  deflateEnd(&z);
-  PngChunk(b, "IDAT", packed);
-  PngChunk(b, "IEND", {});
-  return b;
-}
-
-// A WSQ file whose frame header declares 10000 x 10000 (400 MB of floats to
-// synthesize) over 4,000 bytes of `fill` as its only block: its segments
-// from the test writer up to the first block header, then the fill and EOI.
-// Zero bytes are 4,000 one-zero runs in the writer's code, FE is no code.
-Bytes LyingWsq(std::uint8_t fill) {
-  Bytes b = EncodeWsq(AsymmetricPicture(40, 30), WsqOptions{});
-  const std::size_t frame = FindMarker(b, 0xa2) + 4;
-  for (const std::size_t at : {frame + 2, frame + 4}) {  // height, width
-    b[at] = 10000 >> 8;
-    b[at + 1] = 10000 & 0xff;
-  }
-  b.resize(FindMarker(b, 0xa3) + 5);
-  b.insert(b.end(), 4000, fill);
-  b.insert(b.end(), {0xff, 0xa1});
-  return b;
 }
 
 // Makes and decodes a file in a child whose address space may grow by
@@ -366,26 +244,12 @@ const HostileCase kCases[] = {
     // Memory a small file could claim.
     {"png_chunk_longer_than_the_file_is_refused_before_allocation",
      [] {
-       const Bytes file = RawPng(2, 1, 8, 0, {{1, 2}}, [](Bytes& b) {
-         Be32(b, 0x7fffffffu);
-         for (char c : std::string("tEXt")) b.push_back(static_cast<std::uint8_t>(c));
-         b.insert(b.end(), 300, 0);
-       });
+       const Bytes file = Hostile("png-chunk-2gib.png");
        ExpectRefused(file, "chunk tEXt declares 2147483647 bytes");
      }},
     {"png_text_ztxt_and_iccp_chunks_are_still_read",
      [] {
-       const Bytes file = RawPng(2, 1, 8, 0, {{10, 20}}, [](Bytes& b) {
-         PngChunk(b, "tEXt", Text(std::string("Comment\0scanned", 15)));
-         Bytes z = Text(std::string("Comment\0\0", 9));
-         const Bytes packed = Compressed("a long comment");
-         z.insert(z.end(), packed.begin(), packed.end());
-         PngChunk(b, "zTXt", z);
-         Bytes icc = Text(std::string("profile\0\0", 9));
-         const Bytes bogus = Compressed("not a profile");
-         icc.insert(icc.end(), bogus.begin(), bogus.end());
-         PngChunk(b, "iCCP", icc);
-       });
+       const Bytes file = Hostile("png-text-ztxt-iccp.png");
        ExpectGray(file, {10, 20});
      }},
 #if !defined(_WIN32)
@@ -395,7 +259,7 @@ const HostileCase kCases[] = {
        // The picture takes 4 MB; row pointers alone would take 32 MB more.
        EXPECT_TRUE(DecodesWithin([] { return WidthOnePng(4'000'000, 7); }, 20u << 20));
        // The same file decodes to its pixels.
-       const Decoded d = Decode(WidthOnePng(1000, 7));
+       const Decoded d = Decode(Hostile("png-width-one.png"));
        ASSERT_TRUE(d.status.ok) << d.status.error;
        EXPECT_EQ(d.gray, std::vector<std::uint8_t>(1000, 7));
      }},
@@ -405,13 +269,13 @@ const HostileCase kCases[] = {
     {"wsq_that_cannot_fill_its_frame_is_an_error_row_in_little_memory",
      [] {
        const struct {
-         std::uint8_t fill;
+         const char* file;
          const char* reason;
-       } lies[] = {{0x00, "WSQ blocks end before the coded subbands do"},
-                   {0xfe, "corrupt WSQ entropy-coded data"}};
+       } lies[] = {{"wsq-frame-over-zero-runs.wsq", "WSQ blocks end before the coded subbands do"},
+                   {"wsq-frame-over-no-code.wsq", "corrupt WSQ entropy-coded data"}};
        const std::string dir = Folder("wsq-lying");
        for (const auto& lie : lies) {
-         const Bytes file = LyingWsq(lie.fill);
+         const Bytes file = Hostile(lie.file);
          WriteFile(dir + "/lying.wsq", file);
          const RunResult r =
              Shell("$ZORV measure -q --format csv " + ShellQuote(dir + "/lying.wsq"));
@@ -439,7 +303,7 @@ const HostileCase kCases[] = {
     {"wsq_without_blocks_is_an_error_row",
      [] {
        const std::string path = Folder("wsq-no-blocks") + "/empty.wsq";
-       WriteFile(path, FlatWsq(10000, false));
+       WriteFile(path, Hostile("wsq-no-block.wsq"));
        const RunResult r = Shell("$ZORV measure -q --format csv " + ShellQuote(path));
        EXPECT_EQ(r.exitCode, 1);
        const auto rows = ParseCsv(r.out);
@@ -449,10 +313,11 @@ const HostileCase kCases[] = {
                  "WSQ file has no coded block: no image data for its "
                  "10000x10000 frame");
        if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
-       EXPECT_TRUE(FailsWithin([] { return FlatWsq(10000, false); }, rows[1].back(), 16u << 20));
+       EXPECT_TRUE(
+           FailsWithin([] { return Hostile("wsq-no-block.wsq"); }, rows[1].back(), 16u << 20));
        // With its (empty) blocks the flat frame is read, in memory in
        // proportion to its size.
-       EXPECT_TRUE(DecodesWithin([] { return FlatWsq(600, true); }, 16u << 20));
+       EXPECT_TRUE(DecodesWithin([] { return Hostile("wsq-flat-600.wsq"); }, 16u << 20));
      }},
     // Once, OpenJPEG's own 434-byte file of a white 10000x10000 picture was
     // refused by a bound of pixels a byte; the pixel limit and the memory
@@ -477,32 +342,16 @@ const HostileCase kCases[] = {
        if (!zorv_tool::Jpeg2000Supported()) GTEST_SKIP() << "built without OpenJPEG";
        const Bytes white = WhiteJpeg2000(10000, 10000);
        ASSERT_FALSE(white.empty());
-       const auto put32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
-         for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-       };
-       // The size marker: Xsiz, Ysiz at 8 and 12, XTsiz, YTsiz at 24 and 28.
        const struct {
          const char* name;
          std::function<Bytes()> make;
          const char* reason;
        } lies[] = {
-           {"cut in its tile-part", [&] { return Bytes(white.begin(), white.end() - 100); },
+           {"cut in its tile-part", [] { return Hostile("jpeg2000-cut.j2k"); },
             "JPEG 2000: tile-part length runs past the end"},
-           {"above the pixel limit",
-            [&] {
-              Bytes b = white;
-              put32(b, 8, 0x7fffffff);
-              put32(b, 12, 0x7fffffff);
-              return b;
-            },
+           {"above the pixel limit", [] { return Hostile("jpeg2000-huge.j2k"); },
             "size 2147483647x2147483647 is too large"},
-           {"tiny tiles",
-            [&] {
-              Bytes b = white;
-              put32(b, 24, 16);
-              put32(b, 28, 16);
-              return b;
-            },
+           {"tiny tiles", [] { return Hostile("jpeg2000-tiny-tiles.j2k"); },
             "JPEG 2000: 390625 tiles (at most 4096)"},
        };
        for (const auto& lie : lies) {
@@ -604,69 +453,49 @@ const HostileCase kCases[] = {
     // Palettes, transparency and wider samples.
     {"png_palette_with_transparency_is_composited_over_white",
      [] {
-       const Bytes file = RawPng(3, 1, 8, 3, {{0, 1, 2}}, [](Bytes& b) {
-         PngChunk(b, "PLTE", {0, 0, 0, 100, 100, 100, 200, 200, 200});
-         PngChunk(b, "tRNS", {0, 128});  // entry 2 stays opaque
-       });
+       const Bytes file = Hostile("png-palette-trns.png");
        ExpectGray(file, {255, 177, 200});
      }},
     {"png_index_beyond_the_palette_is_refused",
      [] {
-       const Bytes file = RawPng(2, 1, 8, 3, {{0, 5}}, [](Bytes& b) {
-         PngChunk(b, "PLTE", {0, 0, 0, 255, 255, 255});
-       });
+       const Bytes file = Hostile("png-index-beyond-palette.png");
        ExpectRefused(file, "pixel value 5 outside the palette of 2 colours");
      }},
     {"png_gray_alpha_and_rgba_are_composited_over_white",
      [] {
-       ExpectGray(RawPng(3, 1, 8, 4, {{0, 0, 0, 255, 100, 128}}), {255, 0, 177});
-       ExpectGray(RawPng(2, 1, 8, 6, {{255, 0, 0, 128, 0, 0, 0, 0}}), {165, 255});
+       ExpectGray(Hostile("png-gray-alpha.png"), {255, 0, 177});
+       ExpectGray(Hostile("png-rgba.png"), {165, 255});
        // 16 bits: 0x8000 is 128; alpha 0xffff is opaque.
-       ExpectGray(RawPng(1, 1, 16, 4, {{0x80, 0, 0xff, 0xff}}), {128});
+       ExpectGray(Hostile("png-gray-alpha16.png"), {128});
      }},
     {"png_gray_with_a_transparent_level",
      [] {
-       const Bytes file = RawPng(2, 1, 8, 0, {{50, 60}}, [](Bytes& b) {
-         PngChunk(b, "tRNS", {0, 50});
-       });
+       const Bytes file = Hostile("png-gray-trns.png");
        ExpectGray(file, {255, 60});
      }},
     {"pgm_maxval_1023_is_scaled",
      [] {
-       ExpectGray(Text("P2 3 1 1023\n0 512 1023\n"), {0, 128, 255});
+       ExpectGray(Hostile("pgm-maxval-1023.pgm"), {0, 128, 255});
      }},
     {"bmp_of_1_and_4_bits_and_rle4",
      [] {
        // 1-bit: black and white palette, pixels 1 0 1 packed from the top bit.
-       ExpectGray(RawBmp(3, 1, 1, 0, {0, 255}, {0xa0, 0, 0, 0}), {255, 0, 255});
+       ExpectGray(Hostile("bmp-1-bit.bmp"), {255, 0, 255});
        // 4-bit: palette of 16 levels, pixels 15 0 3.
-       std::vector<int> levels;
-       for (int i = 0; i < 16; ++i) levels.push_back(i * 17);
-       ExpectGray(RawBmp(3, 1, 4, 0, levels, {0xf0, 0x30, 0, 0}), {255, 0, 51});
+       ExpectGray(Hostile("bmp-4-bit.bmp"), {255, 0, 51});
        // RLE4: a run of three alternating 15, 0, a run of one 3, end of bitmap;
        // then four literal pixels 15 0 3 15.
-       ExpectGray(RawBmp(4, 1, 4, 2, levels, {3, 0xf0, 1, 0x30, 0, 1}), {255, 0, 255, 51});
-       ExpectGray(RawBmp(4, 1, 4, 2, levels, {0, 4, 0xf0, 0x3f, 0, 1}), {255, 0, 51, 255});
+       ExpectGray(Hostile("bmp-rle4.bmp"), {255, 0, 255, 51});
+       ExpectGray(Hostile("bmp-rle4-literal.bmp"), {255, 0, 51, 255});
        // An index beyond a short palette is refused, as in PNG.
-       ExpectRefused(RawBmp(2, 1, 1, 0, {0}, {0x40, 0, 0, 0}), "outside the palette of 1");
+       ExpectRefused(Hostile("bmp-index-beyond-palette.bmp"), "outside the palette of 1");
      }},
     {"tiff_of_1_bit_reads_as_0_and_255",
      [] {
 #if !defined(ZORV_TOOL_HAVE_TIFF)
        GTEST_SKIP() << "built without libtiff";
 #else
-       const std::string path = Folder("tiff1") + "/one.tif";
-       TIFF* t = TIFFOpen(path.c_str(), "w");
-       ASSERT_NE(t, nullptr);
-       TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 3);
-       TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
-       TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-       TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-       TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-       std::uint8_t row[1] = {0xa0};  // 1 0 1
-       TIFFWriteScanline(t, row, 0, 0);
-       TIFFClose(t);
-       ExpectGray(ReadFile(path), {255, 0, 255});
+       ExpectGray(Hostile("tiff-1-bit.tif"), {255, 0, 255});
 #endif
      }},
 #if !defined(_WIN32)
@@ -677,22 +506,7 @@ const HostileCase kCases[] = {
 #if !defined(ZORV_TOOL_HAVE_TIFF)
        GTEST_SKIP() << "built without libtiff";
 #else
-       const std::string path = Folder("tiff100m") + "/rgba.tif";
-       TIFF* t = TIFFOpen(path.c_str(), "w");
-       ASSERT_NE(t, nullptr);
-       TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 100000000);
-       TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
-       TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-       TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
-       const std::uint16_t alpha[1] = {EXTRASAMPLE_UNASSALPHA};
-       TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, alpha);
-       TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-       TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-       TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
-       std::uint8_t strip[100] = {0x78, 0x9c};
-       ASSERT_EQ(TIFFWriteRawStrip(t, 0, strip, sizeof strip), 100);
-       TIFFClose(t);
-       const Bytes file = ReadFile(path);
+       const Bytes file = Hostile("tiff-deflate-100m-rgba.tif");
        ASSERT_LT(file.size(), 1000u);
        ExpectRefused(file, "the strips hold 100 bytes, too few for 100000000x1");
        if (!MemoryLimitsWork()) GTEST_SKIP() << kNoMemoryLimits;
@@ -730,7 +544,7 @@ const HostileCase kCases[] = {
     {"reasons_are_one_line",
      [] {
        EXPECT_EQ(DecodeStatus::Fail("Not a TIFF\nfile.\r\n").error, "Not a TIFF file.");
-       ExpectRefused(RawBmp(2, 2, 8, 1, {0, 255}, {0, 0}), "truncated RLE data");
+       ExpectRefused(Hostile("bmp-rle8-truncated.bmp"), "truncated RLE data");
      }},
 #if !defined(_WIN32)
     {"odd_names_follow_one_rule_in_csv_and_json",
@@ -779,9 +593,7 @@ const HostileCase kCases[] = {
     {"json_error_rows_give_null_ring_status_and_the_header_size",
      [] {
        const std::string path = Folder("json-error") + "/cut.bmp";
-       Bytes cut = EncodeBmp(AsymmetricPicture(), BmpKind::kRgb24, false);
-       cut.resize(cut.size() - 4);
-       WriteFile(path, cut);
+       WriteFile(path, Hostile("bmp-cut.bmp"));
        const RunResult r = Shell("$ZORV measure -q -d --format json " + ShellQuote(path));
        EXPECT_EQ(r.exitCode, 1);
        const auto objects = ParseJsonLines(r.out);

@@ -6,9 +6,14 @@
 #include <functional>
 
 #include "files/image_file.h"
+#include "fixtures/bmp_files.h"
+#include "fixtures/pictures.h"
+#include "fixtures/png_files.h"
+#include "fixtures/pnm_files.h"
+#include "fixtures/tiff_files.h"
 #include "formats/readers.h"
 #include "surface/gray_image.h"
-#include "tool/fixtures.h"
+#include "tool/temp_folder.h"
 #include "zorv.h"
 
 namespace zorv_tool_test {

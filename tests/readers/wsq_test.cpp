@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/wsq_files.h"
 #include "formats/readers.h"
 #include "wsq/wsq_wavelet.h"
-#include "tool/wsq_fixtures.h"
 
 namespace zorv_tool_test {
 namespace {

@@ -76,11 +76,12 @@ Outcome ReadFile(const File& f) {
   return out;
 }
 
-// The fixtures of write_io_fixtures, written afresh so that the test needs
+// The fixtures of zorv_write_fixtures --io, written afresh so that the test needs
 // no other test before it.
 std::vector<File> WriteFixtures(const zorv_test::ScratchDir& dir) {
   const std::string folder = dir.File("files");
-  std::string command = std::string("\"") + ZORV_IO_FIXTURE_WRITER + "\" \"" + folder + "\" 96 80";
+  std::string command =
+      std::string("\"") + ZORV_IO_FIXTURE_WRITER + "\" --io \"" + folder + "\" 96 80";
 #if defined(_WIN32)
   command = "\"" + command + "\"";  // cmd /c drops the outer pair of quotes
 #endif
@@ -97,7 +98,8 @@ TEST(IoThreads, SixteenThreadsOnTheSameFilesGetOneThreadsRecords) {
   const zorv_test::ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   const std::vector<File> files = WriteFixtures(dir);
-  ASSERT_GE(files.size(), 8u) << "write_io_fixtures failed";
+  // PGM, two BMPs, two PNGs, WSQ and a transaction in every build.
+  ASSERT_GE(files.size(), 7u) << "zorv_write_fixtures --io failed";
   std::vector<Outcome> expected;
   for (const File& f : files) {
     expected.push_back(ReadFile(f));

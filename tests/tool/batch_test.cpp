@@ -17,13 +17,18 @@
 
 #include "cli/batch.h"
 #include "files/image_file.h"
+#include "fixtures/an2_files.h"
+#include "fixtures/bmp_files.h"
+#include "fixtures/pictures.h"
+#include "fixtures/png_files.h"
+#include "fixtures/pnm_files.h"
+#include "fixtures/tiff_files.h"
+#include "fixtures/wsq_files.h"
 #include "formats/readers.h"
 #include "measure/measurement.h"
 #include "synth/synth.h"
-#include "tool/an2_fixtures.h"
-#include "tool/fixtures.h"
 #include "tool/memory_limits.h"
-#include "tool/wsq_fixtures.h"
+#include "tool/temp_folder.h"
 
 namespace zorv_tool_test {
 namespace {

@@ -5,14 +5,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixtures/bmp_files.h"
+#include "fixtures/pictures.h"
+#include "fixtures/png_files.h"
+#include "fixtures/pnm_files.h"
+#include "fixtures/tiff_files.h"
 #include "formats/readers.h"
 #include "frequency/frequency.h"
 #include "measure/library_internals.h"
 #include "pictures/gray_writers.h"
 #include "surface/gray_image.h"
 #include "synth/synth.h"
-#include "tool/fixtures.h"
 #include "tool/run_tool.h"
+#include "tool/temp_folder.h"
 #include "zorv.h"
 
 namespace zorv_tool_test {

@@ -12,9 +12,14 @@
 #include <string>
 
 #include "cli/progress_line.h"
+#include "fixtures/bmp_files.h"
+#include "fixtures/pictures.h"
+#include "fixtures/png_files.h"
+#include "fixtures/pnm_files.h"
+#include "fixtures/tiff_files.h"
 #include "synth/synth.h"
-#include "tool/fixtures.h"
 #include "tool/run_tool.h"
+#include "tool/temp_folder.h"
 
 namespace zorv_tool_test {
 namespace {

@@ -4,11 +4,16 @@
 
 #include <filesystem>
 
-#include "pictures/gray_writers.h"
+#include "fixtures/bmp_files.h"
+#include "fixtures/pictures.h"
+#include "fixtures/png_files.h"
+#include "fixtures/pnm_files.h"
+#include "fixtures/tiff_files.h"
 #include "formats/readers.h"
+#include "pictures/gray_writers.h"
 #include "support/realprints.h"
-#include "tool/fixtures.h"
 #include "tool/run_tool.h"
+#include "tool/temp_folder.h"
 #include "zorv.h"
 
 namespace zorv_tool_test {

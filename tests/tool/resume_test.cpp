@@ -14,11 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/an2_files.h"
+#include "fixtures/bmp_files.h"
+#include "fixtures/pictures.h"
+#include "fixtures/png_files.h"
+#include "fixtures/pnm_files.h"
+#include "fixtures/tiff_files.h"
 #include "rows/record_rows.h"
 #include "rows/resume_rows.h"
-#include "tool/an2_fixtures.h"
-#include "tool/fixtures.h"
 #include "tool/run_tool.h"
+#include "tool/temp_folder.h"
 
 namespace zorv_tool_test {
 namespace {

@@ -2,7 +2,7 @@
 # synthetic prints in process (the cases that start the tool or use POSIX
 # files, FIFOs and resource limits stay with the native build), and the
 # conformance set through the emulator.
-zorv_add_gtest(tool_test SOURCES output_test.cpp synth_test.cpp LIBS zorv_test_fixtures)
+zorv_add_gtest(tool_test SOURCES output_test.cpp synth_test.cpp LIBS zorv_tool_test_support)
 
 add_test(NAME tool_conformance
   COMMAND ${CMAKE_COMMAND}

@@ -98,7 +98,7 @@ def main():
     if not os.path.exists(linux_tool):
         print("no Linux tool in %s: build the ci preset first" % a.linux_build)
         return SKIP
-    write_fixtures_exe = os.path.join(a.linux_build, "tests", "tool", "zorv_write_fixtures")
+    write_fixtures_exe = os.path.join(a.linux_build, "tests", "fixtures", "zorv_write_fixtures")
     pillow_writer = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tool",
                                  "write_pillow_images.py")
     windows_tool = [os.path.abspath(w) if "/" in w else w for w in a.emulator]

@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <string>
 
-namespace zorv_tool {
+#include "rows/progress_text.h"
 
-// The text of the line after `done` of `total` images in `seconds`.
-std::string ProgressText(std::size_t done, std::size_t total, double seconds);
+namespace zorv_tool {
 
 class Progress {
  public:

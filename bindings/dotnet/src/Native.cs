@@ -241,6 +241,10 @@ namespace ZorvNet
                                                        [Out] byte[] output, UIntPtr size);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern int zorv_io_progress_text(ulong done, ulong total, ulong milliseconds,
+                                                           [Out] byte[] output, UIntPtr size);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern IntPtr zorv_io_formats();
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "frequency/fast/fast_path.h"
 #include "frequency/fast/line_stages_avx2.h"
 #include "frequency/fast/line_transform.h"
 #include "frequency/fast/scalar_lane.h"
 #include "frequency/fast/scratch_arena.h"
+#include "frequency/fast/zorv4_path.h"
 #include "frequency/spectrum_rules.h"
 
 namespace zorv {

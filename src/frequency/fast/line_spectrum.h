@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frequency/fast/fast_path.h"
 #include "frequency/fast/ring_window.h"
+#include "frequency/fast/zorv4_path.h"
 
 namespace zorv {
 

@@ -2,7 +2,7 @@
 // run. Every lane of a vector runs the scalar sequence of operations of
 // MagnitudeSpectrum for one row or one column, so every kernel gives the
 // same doubles; the kernels differ in width only. The plan
-// (fast_magnitude_spectrum.cpp) decides what to compute and where it goes;
+// (spectrum_plan.cpp) decides what to compute and where it goes;
 // the kernels (spectrum_passes.h over a lane type) do the arithmetic.
 #ifndef ZORV_FREQUENCY_FAST_SPECTRUM_KERNELS_H
 #define ZORV_FREQUENCY_FAST_SPECTRUM_KERNELS_H

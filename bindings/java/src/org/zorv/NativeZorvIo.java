@@ -185,6 +185,8 @@ public interface NativeZorvIo extends Library {
 
   NativeLong zorv_io_printable(byte[] text, SizeT sizeIn, int controls, byte[] out, SizeT size);
 
+  NativeLong zorv_io_progress_text(long done, long total, long milliseconds, byte[] out, SizeT size);
+
   Pointer zorv_io_formats();
 
   Pointer zorv_io_extensions();
