@@ -214,6 +214,12 @@ ZORV_IO_API size_t ZORV_IO_CALL zorv_io_file_other_records(const zorv_io_file* f
  * alone (nothing is decoded); 0 for other files and a refused structure. */
 ZORV_IO_API size_t ZORV_IO_CALL zorv_io_other_records(const unsigned char* bytes, size_t size);
 
+/* The same count for the file at `path`, read as zorv_io_decode_path reads
+ * it (limits->max_file_bytes applies; limits may be null); 0 for other
+ * files and a file that cannot be read. */
+ZORV_IO_API size_t ZORV_IO_CALL zorv_io_path_other_records(const char* path,
+                                                           const zorv_io_limits* limits);
+
 /* The finger image records of a transaction's bytes, from its record
  * structure alone (nothing is decoded); 0 for other files and a refused
  * structure. Each can be measured apart, on any thread, with
@@ -345,6 +351,56 @@ ZORV_IO_API const char* ZORV_IO_CALL zorv_io_formats(void);
 /* The file name endings a folder is walked for, lower case, comma-separated
  * (".pgm,.pnm,..."). */
 ZORV_IO_API const char* ZORV_IO_CALL zorv_io_extensions(void);
+
+/*
+ * INPUT LISTS
+ * The files and folders a user names, turned into the inputs to measure as
+ * `zorv measure` does, in order. A path named is kept whatever its name: a
+ * regular file with reason "", anything else as an input with its reason ("no
+ * such file or folder", "permission denied", "too many levels of symbolic
+ * links", "a FIFO, not an image file", ...; a special file is never opened).
+ * A folder gives its regular files whose name ends in one of
+ * zorv_io_extensions (in any case), sorted by their bytes, then with
+ * ZORV_IO_WALK_RECURSIVE its sub-folders' in the same way, each folder once;
+ * links to folders met while walking are followed only with
+ * ZORV_IO_WALK_FOLLOW_LINKS. A folder that cannot be listed is an input with
+ * its reason. What a walk leaves out is counted by reason ("extension .gif
+ * not read", "a FIFO", "folder (use -r)", "broken link", ...). Reasons are
+ * the tool's, the same words on every system and in every locale; the
+ * reasons of zorv_io_measure_path and zorv_io_decode_path for a file that
+ * cannot be opened are the same.
+ */
+#define ZORV_IO_WALK_RECURSIVE 1
+#define ZORV_IO_WALK_FOLLOW_LINKS 2
+
+typedef struct zorv_io_inputs zorv_io_inputs;
+
+/* Lists the `count` paths in `paths`, each NUL-terminated, one after another
+ * (as zorv_io_resume_rows takes names), with `flags` (ZORV_IO_WALK_*, or 0).
+ * Sets *out (null only for ZORV_IO_E_ARGUMENT and ZORV_IO_E_NO_MEMORY) to a
+ * list that zorv_io_inputs_free releases. */
+ZORV_IO_API int ZORV_IO_CALL zorv_io_list_inputs(const char* paths, size_t count, int flags,
+                                                 zorv_io_inputs** out);
+
+ZORV_IO_API void ZORV_IO_CALL zorv_io_inputs_free(zorv_io_inputs* inputs);
+
+/* The number of inputs listed. */
+ZORV_IO_API size_t ZORV_IO_CALL zorv_io_input_count(const zorv_io_inputs* inputs);
+
+/* Input `index`'s path and reason ("" for a file to read); either output
+ * may be null; the strings live as long as the list. Returns ZORV_IO_OK or
+ * ZORV_IO_E_ARGUMENT. */
+ZORV_IO_API int ZORV_IO_CALL zorv_io_input_info(const zorv_io_inputs* inputs, size_t index,
+                                                const char** path, const char** reason);
+
+/* The number of distinct reasons files were left out for (0 when none). */
+ZORV_IO_API size_t ZORV_IO_CALL zorv_io_skip_count(const zorv_io_inputs* inputs);
+
+/* Skip reason `index` (in the byte order of the reasons) and how many files
+ * were left out for it; either output may be null. Returns ZORV_IO_OK or
+ * ZORV_IO_E_ARGUMENT. */
+ZORV_IO_API int ZORV_IO_CALL zorv_io_skip_info(const zorv_io_inputs* inputs, size_t index,
+                                               const char** reason, size_t* files);
 
 /* The library version ("3.x.y"). */
 ZORV_IO_API const char* ZORV_IO_CALL zorv_io_version(void);

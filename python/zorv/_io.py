@@ -106,6 +106,14 @@ _DECLARATIONS = {
     "zorv_io_printable": (_c.c_long, [_c.c_char_p, _sz, _int, _c.c_char_p, _sz]),
     "zorv_io_progress_text": (_c.c_long, [_c.c_uint64, _c.c_uint64, _c.c_uint64, _c.c_char_p, _sz]),
     "zorv_io_resume_rows": (_int, [_c.c_char_p, _sz, _int, _int, _c.c_char_p, _sz, _vp, _P(_sz)]),
+    "zorv_io_path_other_records": (_sz, [_c.c_char_p, _P(Limits)]),
+    "zorv_io_other_records": (_sz, [_vp, _sz]),
+    "zorv_io_list_inputs": (_int, [_c.c_char_p, _sz, _int, _P(_vp)]),
+    "zorv_io_inputs_free": (None, [_vp]),
+    "zorv_io_input_count": (_sz, [_vp]),
+    "zorv_io_input_info": (_int, [_vp, _sz, _P(_c.c_char_p), _P(_c.c_char_p)]),
+    "zorv_io_skip_count": (_sz, [_vp]),
+    "zorv_io_skip_info": (_int, [_vp, _sz, _P(_c.c_char_p), _P(_sz)]),
     "zorv_io_formats": (_c.c_char_p, []),
     "zorv_io_extensions": (_c.c_char_p, []),
     "zorv_io_version": (_c.c_char_p, []),
@@ -171,6 +179,50 @@ def formats() -> Tuple[str, ...]:
 
 def version() -> str:
     return text(libraries()[1].zorv_io_version())
+
+
+# --- listing inputs --------------------------------------------------------
+
+WALK_RECURSIVE, WALK_FOLLOW_LINKS = 1, 2
+
+
+def list_inputs(paths: Sequence, recursive: bool = False, follow_links: bool = False):
+    """The library's input list (zorv_io_list_inputs) of ``paths``: the
+    (path, reason) of each input in order, reason '' for a file to read, and
+    the (reason, files) a folder walk left out, in the library's order. The
+    walk runs outside the GIL."""
+    joined = b"".join(encode_path(p) + b"\0" for p in paths)
+    flags = (WALK_RECURSIVE if recursive else 0) | (WALK_FOLLOW_LINKS if follow_links else 0)
+    handle = ctypes.c_void_p()
+    lib, held = libraries()
+    _check(lib.zorv_io_list_inputs(joined, len(paths), flags, ctypes.byref(handle)))
+    try:
+        path, reason = ctypes.c_char_p(), ctypes.c_char_p()
+        items = []
+        for i in range(held.zorv_io_input_count(handle)):
+            _check(held.zorv_io_input_info(handle, i, ctypes.byref(path), ctypes.byref(reason)))
+            items.append((text(path.value or b""), text(reason.value or b"")))
+        files = ctypes.c_size_t()
+        skipped = []
+        for i in range(held.zorv_io_skip_count(handle)):
+            _check(held.zorv_io_skip_info(handle, i, ctypes.byref(reason), ctypes.byref(files)))
+            skipped.append((text(reason.value or b""), files.value))
+        return items, skipped
+    finally:
+        held.zorv_io_inputs_free(handle)
+
+
+def other_records(data) -> int:
+    """Transaction records of other types in a file's bytes, as the tool
+    counts them (0 for other files)."""
+    array, size = _bytes_argument(data)
+    return libraries()[1].zorv_io_other_records(array, size)
+
+
+def path_other_records(name: bytes, lim: Limits) -> int:
+    """The same for the file ``name``, read by the library (0 when it cannot
+    be read)."""
+    return libraries()[0].zorv_io_path_other_records(name, lim)
 
 
 # --- measuring -----------------------------------------------------------

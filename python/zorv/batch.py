@@ -5,7 +5,6 @@ from __future__ import annotations
 import dataclasses
 import itertools
 import os
-import stat
 import threading
 from typing import Iterable, List, Optional, Sequence, Tuple, Union
 
@@ -29,24 +28,13 @@ def __getattr__(name):
     raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
 
 
-def special_file(mode: int) -> str:
-    """Why a file named to be measured that is not regular is not read."""
-    for test, kind in ((stat.S_ISFIFO, "a FIFO"), (stat.S_ISCHR, "a character device"),
-                       (stat.S_ISBLK, "a block device"), (stat.S_ISSOCK, "a socket")):
-        if test(mode):
-            return kind + ", not an image file"
-    return "not a regular file"
-
-
 PathLike = Union[str, os.PathLike]
 
 
 class SkipCounts(dict):
-    """Files left out while walking folders, by reason, as the tool counts
-    them for its "N files skipped in folders: ..." line."""
-
-    def skip(self, reason: str) -> None:
-        self[reason] = self.get(reason, 0) + 1
+    """Files left out while walking folders, by reason, as the readers
+    library counts them for the tool's "N files skipped in folders: ..."
+    line."""
 
     @property
     def total(self) -> int:
@@ -64,99 +52,22 @@ def expand_inputs(
     paths: Iterable[PathLike], recursive: bool = False, follow_links: bool = False,
     skipped: Optional[SkipCounts] = None,
 ) -> List[Tuple[str, str]]:
-    """Files and folders as the tool expands them: (path, error) pairs in
-    order, error '' for a file to read. A folder gives its regular files with
-    an image extension (:func:`image_extensions`) sorted by name, then (with
+    """Files and folders as the tool expands them, by the readers library's
+    walk: (path, error) pairs in order, error '' for a file to read and the
+    tool's reason otherwise. A folder gives its regular files with an image
+    extension (:func:`image_extensions`) sorted by name, then (with
     ``recursive``) its sub-folders, each sorted; links to folders met while
     walking are followed only with ``follow_links`` (as ``-L``), and each
     folder is visited once. A special file named in ``paths`` (a FIFO, say)
-    is an error, never opened. ``skipped`` counts what the walk left out."""
+    is an error, never opened. ``skipped`` counts what the walk left out, in
+    the tool's order."""
     if isinstance(paths, (str, bytes, os.PathLike)):
         raise TypeError("paths must be a list of paths, not a single path")
-    if skipped is None:
-        skipped = SkipCounts()
-    extensions = frozenset(image_extensions())
-    out: List[Tuple[str, str]] = []
-    for p in paths:
-        path = os.fspath(p)
-        if isinstance(path, bytes):
-            path = os.fsdecode(path)
-        try:
-            info = os.stat(path)
-        except (OSError, ValueError):
-            out.append((path, "no such file or folder"))
-            continue
-        if stat.S_ISDIR(info.st_mode):
-            _walk(path, recursive, follow_links, extensions, set(), skipped, out)
-        else:
-            out.append((path, _file_error(info)))
-    return out
-
-
-def _file_error(info: os.stat_result) -> str:
-    return "" if stat.S_ISREG(info.st_mode) else special_file(info.st_mode)
-
-
-def file_error(path: str) -> str:
-    """Why a named file is not read ('' when it is a regular file)."""
-    try:
-        info = os.stat(path)
-    except (OSError, ValueError):
-        return "no such file or folder"
-    if stat.S_ISDIR(info.st_mode):
-        return "a folder, not an image file"
-    return _file_error(info)
-
-
-def _kind(mode: int) -> str:
-    return special_file(mode).replace(", not an image file", "")
-
-
-def _walk(folder: str, recursive: bool, follow_links: bool, extensions, visited: set,
-          skipped: SkipCounts, out) -> None:
-    try:
-        info = os.stat(folder)
-        key = (info.st_dev, info.st_ino)
-        if key in visited:
-            skipped.skip("folder already visited (a link loop)")
-            return
-        visited.add(key)
-    except OSError:
-        pass
-    files, folders = [], []
-    try:
-        with os.scandir(folder) as it:
-            for entry in it:
-                full = os.path.join(folder, entry.name)
-                try:
-                    target = os.stat(full)  # follows links
-                except OSError:
-                    target = None
-                if target is not None and stat.S_ISDIR(target.st_mode):
-                    if not recursive:
-                        skipped.skip("folder (use -r)")
-                    elif entry.is_symlink() and not follow_links:
-                        skipped.skip("link to a folder (use --follow-links)")
-                    else:
-                        folders.append(full)
-                    continue
-                ext = os.path.splitext(entry.name)[1].lower()
-                if ext not in extensions:
-                    skipped.skip(f"extension {ext} not read" if ext else "no extension")
-                elif target is None:
-                    skipped.skip("broken link")
-                elif not stat.S_ISREG(target.st_mode):
-                    skipped.skip(_kind(target.st_mode))
-                else:
-                    files.append(full)
-    except OSError as e:
-        out.append((folder, e.strerror or str(e)))
-        return
-    # Byte order, as the tool sorts.
-    for f in sorted(files, key=os.fsencode):
-        out.append((f, ""))
-    for d in sorted(folders, key=os.fsencode):
-        _walk(d, recursive, follow_links, extensions, visited, skipped, out)
+    items, left_out = _io.list_inputs([_name(p) for p in paths], recursive, follow_links)
+    if skipped is not None:
+        for reason, count in left_out:
+            skipped[reason] = skipped.get(reason, 0) + count
+    return items
 
 
 def _settings(threshold, rows, max_pixels):

@@ -450,6 +450,21 @@ size_t ZORV_IO_CALL zorv_io_other_records(const unsigned char* bytes, size_t siz
   }
 }
 
+size_t ZORV_IO_CALL zorv_io_path_other_records(const char* path, const zorv_io_limits* limits) {
+  if (!path || !ValidLimits(limits)) return 0;
+  try {
+    const zorv_io_limits l = LimitsOrDefault(limits);
+    ReadLimits readLimits;
+    readLimits.maxPixels = l.max_pixels;
+    readLimits.maxFileBytes = l.max_file_bytes;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(path, readLimits, bytes).ok) return 0;
+    return OtherRecords(bytes.data(), bytes.size());
+  } catch (...) {
+    return 0;
+  }
+}
+
 uint64_t ZORV_IO_CALL zorv_io_peak_bytes(const unsigned char* bytes, size_t size, int64_t width,
                                          int64_t height) {
   if (width < 1 || height < 1) return 0;

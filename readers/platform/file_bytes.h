@@ -16,8 +16,7 @@ namespace zorv_tool {
 // without waiting for a writer. A file longer than `cap` bytes, or one that
 // grows past it while read, is not read: `oversize` becomes a size above
 // `cap` (it stays 0 otherwise), and the caller gives the reason.
-// Reasons of the system are the same words on every system ("No such file
-// or directory", "Permission denied").
+// Reasons of the system are SystemErrorReason's (platform/file_system.h).
 DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
                              std::vector<std::uint8_t>& bytes, std::uint64_t& oversize);
 

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/file_bytes.h"
+#include "platform/file_system.h"
 
 namespace zorv_tool {
 
@@ -15,15 +15,15 @@ DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
   // Non-blocking, so that opening a FIFO without a writer returns at once;
   // only regular files are read.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return DecodeStatus::Fail(std::strerror(errno));
+  if (fd < 0) return DecodeStatus::Fail(SystemErrorReason(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return DecodeStatus::Fail(S_ISFIFO(st.st_mode)   ? "a FIFO, not an image file"
-                              : S_ISCHR(st.st_mode)  ? "a character device, not an image file"
-                              : S_ISBLK(st.st_mode)  ? "a block device, not an image file"
-                              : S_ISSOCK(st.st_mode) ? "a socket, not an image file"
-                                                     : "not a regular file");
+    return DecodeStatus::Fail(NotAnImageFile(S_ISFIFO(st.st_mode)   ? PathKind::kFifo
+                                             : S_ISCHR(st.st_mode)  ? PathKind::kCharDevice
+                                             : S_ISBLK(st.st_mode)  ? PathKind::kBlockDevice
+                                             : S_ISSOCK(st.st_mode) ? PathKind::kSocket
+                                                                    : PathKind::kOther));
   }
   // A larger file than any picture within the limit takes is refused before
   // it is read.

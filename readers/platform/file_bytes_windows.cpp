@@ -1,4 +1,5 @@
 #include "platform/file_bytes.h"
+#include "platform/file_system.h"
 #include "platform/wide_path.h"
 
 namespace zorv_tool {
@@ -20,21 +21,22 @@ DecodeStatus ReadRegularFile(const std::string& path, std::uint64_t cap,
   const HANDLE h = CreateFileW(
       LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return DecodeStatus::Fail(SystemErrorText(GetLastError()));
+  if (h == INVALID_HANDLE_VALUE)
+    return DecodeStatus::Fail(SystemErrorReason(static_cast<long>(GetLastError())));
   const HandleCloser closer{h};
   switch (GetFileType(h)) {
     case FILE_TYPE_DISK:
       break;
     case FILE_TYPE_PIPE:
-      return DecodeStatus::Fail("a FIFO, not an image file");
+      return DecodeStatus::Fail(NotAnImageFile(PathKind::kFifo));
     case FILE_TYPE_CHAR:
-      return DecodeStatus::Fail("a character device, not an image file");
+      return DecodeStatus::Fail(NotAnImageFile(PathKind::kCharDevice));
     default:
       return DecodeStatus::Fail("not a regular file");
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h, &info))
-    return DecodeStatus::Fail(SystemErrorText(GetLastError()));
+    return DecodeStatus::Fail(SystemErrorReason(static_cast<long>(GetLastError())));
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
     return DecodeStatus::Fail("not a regular file");
   const std::uint64_t size =

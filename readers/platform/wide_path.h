@@ -1,6 +1,6 @@
 // UTF-8 names for the Windows API: UTF-16 conversions, the long form of a
 // path (\\?\C:\... or \\?\UNC\server\share\...) that lifts the 260-character
-// limit, and the system's error words as the C library says them elsewhere.
+// limit.
 // Header-only, so that the readers and the tool share one copy.
 #ifndef ZORV_READERS_PLATFORM_WIDE_PATH_H
 #define ZORV_READERS_PLATFORM_WIDE_PATH_H
@@ -50,42 +50,6 @@ inline std::wstring LongPath(const std::string& path) {
   full.resize(n);
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
-}
-
-// The words strerror gives on other systems for the common failures, so that
-// a row's reason does not depend on the system; the system's message else.
-inline std::string SystemErrorText(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return "No such file or directory";
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return "Permission denied";
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return "Cannot allocate memory";
-    case ERROR_FILENAME_EXCED_RANGE:
-      return "File name too long";
-    case ERROR_CANT_RESOLVE_FILENAME:
-      return "Too many levels of symbolic links";
-    default:
-      break;
-  }
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out = n ? Utf8FromUtf16(std::wstring(text, n)) : std::string();
-  if (text) LocalFree(text);
-  while (!out.empty() &&
-         (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
-    out.pop_back();
-  return out.empty() ? "system error " + std::to_string(code) : out;
 }
 
 }  // namespace zorv_tool

@@ -102,7 +102,7 @@ def _io_passes(c, kind, io):
         "void": None, "int": ctypes.c_int, "long": ctypes.c_long, "size_t": ctypes.c_size_t,
         "int64_t": ctypes.c_int64, "uint64_t": ctypes.c_uint64, "int*": P(ctypes.c_int),
         "size_t*": P(ctypes.c_size_t), "const char**": P(ctypes.c_char_p),
-        "zorv_io_file**": P(ctypes.c_void_p),
+        "zorv_io_file**": P(ctypes.c_void_p), "zorv_io_inputs**": P(ctypes.c_void_p),
         "zorv_io_limits*": P(io.Limits), "const zorv_io_limits*": P(io.Limits),
         "zorv_io_options*": P(io.Options), "const zorv_io_options*": P(io.Options),
     }

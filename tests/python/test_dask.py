@@ -219,6 +219,44 @@ def test_terminal_run_shows_progress_summary_and_stops_on_ctrl_c(conformance, tm
     assert "Traceback" not in text and len(lines) <= 2, text
 
 
+def _on_terminal(command, cwd):
+    """What `command` writes to standard error when that is a terminal."""
+    import pty
+
+    primary, secondary = pty.openpty()
+    proc = subprocess.Popen([str(c) for c in command], cwd=cwd, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=secondary)
+    os.close(secondary)
+    seen = b""
+    while True:
+        try:
+            chunk = os.read(primary, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+    os.close(primary)
+    proc.wait(timeout=120)
+    return seen.decode(errors="replace")
+
+
+def test_closing_summary_counts_other_records_as_the_tool_does(tool, tool_formats, tmp_path):
+    """A transaction's records of other types (prints.an2 holds one) are in
+    the closing line, as in the tool's."""
+    import re
+
+    named = [tool_formats / "prints.an2", tool_formats / "print.wsq"]
+    said = r"\d+ transaction records? of other types skipped"
+    by_tool = _on_terminal([tool, "measure", "--format", "csv", "-o", tmp_path / "t.csv", *named],
+                           tmp_path)
+    by_dask = _on_terminal([sys.executable, "-m", "zorv.dask", *named, "-o", tmp_path / "d.csv",
+                            "--workers", "1"], tmp_path)
+    assert re.findall(said, by_tool) == ["1 transaction record of other types skipped"], by_tool
+    assert re.findall(said, by_dask) == re.findall(said, by_tool), by_dask
+    assert (tmp_path / "d.csv").read_bytes() == (tmp_path / "t.csv").read_bytes()
+
+
 def _linked_tree(conformance, tmp_path, count):
     folder, names = conformance
     tree = tmp_path / "tree"

@@ -8,11 +8,15 @@ path (measure_files), by bytes (measure_bytes) and on Dask."""
 import os
 import re
 import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
 
 import pytest
 
 import zorv
-from conftest import run_tool
+from conftest import parse_csv, run_tool
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -91,3 +95,96 @@ def test_dask_gives_the_same_csv(tool, file_sets, tmp_path):
                           timeout=300)
     assert done.returncode == 1, done.stderr  # some files are refused
     assert out.read_bytes().decode() == expected
+
+
+# --- inputs that cannot be read at all -----------------------------------------
+
+def _unreadable_inputs(folder):
+    """(name, the paths named, the reason of the last row, the skip line or
+    None): paths the tool's listing or its reading refuses, each with the
+    tool's reason."""
+    good = folder / "good.pgm"
+    good.write_bytes(b"P5 2 1 255\n" + bytes([10, 200]))
+    (folder / "loop-a.pgm").symlink_to("loop-b.pgm")
+    (folder / "loop-b.pgm").symlink_to("loop-a.pgm")
+    fifos = folder / "fifos"
+    fifos.mkdir()
+    (fifos / "a.pgm").write_bytes(good.read_bytes())
+    os.mkfifo(fifos / "b.png")
+    os.mkfifo(folder / "named.pgm")
+    return [
+        ("link loop named", [good, folder / "loop-a.pgm"], "too many levels of symbolic links",
+         None),
+        ("missing file", [good, folder / "gone.pgm"], "no such file or folder", None),
+        ("file taken for a folder", [good / "x.pgm"], "no such file or folder", None),
+        ("FIFO named", [folder / "named.pgm"], "a FIFO, not an image file", None),
+        ("FIFO in a folder", [fifos], "", "1 file skipped in folders: 1 a FIFO"),
+    ]
+
+
+def _tool_run(tool, names, cwd, prefix=()):
+    done = subprocess.run([*prefix, str(tool), "measure", "--format", "csv", *map(str, names)],
+                          cwd=cwd, capture_output=True, timeout=60)
+    return done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+
+
+def test_unreadable_inputs_give_the_tools_rows_and_reasons(tool, tmp_path):
+    for case, names, reason, skip_line in _unreadable_inputs(tmp_path):
+        expected, err = _tool_run(tool, names, tmp_path)
+        assert parse_csv(expected)[-1]["reason"] == reason, (case, expected)
+        skipped = zorv.batch.SkipCounts()
+        items = zorv.expand_inputs(names, skipped=skipped)
+        rows = zorv.batch.measure_item_rows(items)
+        assert zorv.columns.to_csv_text([m for group in rows for m in group]) == expected, case
+        assert zorv.columns.to_csv_text(zorv.measure_files(names, jobs=2)) == expected, case
+        if skip_line:
+            assert f"zorv: {skip_line}\n" in err, (case, err)
+            assert skipped.line() == skip_line, case
+        else:
+            assert "skipped in folders" not in err and not skipped, case
+
+
+def test_unreadable_inputs_give_the_tools_rows_on_dask(tool, tmp_path):
+    pytest.importorskip("distributed")
+    cases = _unreadable_inputs(tmp_path)
+    names = [str(n) for _, paths, _, _ in cases for n in paths]
+    expected, _ = _tool_run(tool, names, tmp_path)
+    out = tmp_path / "out.csv"
+    done = subprocess.run([sys.executable, "-m", "zorv.dask", *names, "-o", str(out),
+                           "--workers", "1", "-q"], capture_output=True, text=True, timeout=300)
+    assert done.returncode == 1, done.stderr
+    assert out.read_bytes().decode() == expected
+
+
+_NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+
+_READ_AS_PYTHON = """
+import sys, zorv
+print(zorv.columns.to_csv_text(zorv.measure_files(sys.argv[1:])), end="")
+"""
+
+
+def test_permission_denied_is_the_tools_reason(tool):
+    # Root reads a file of mode 000 anyway: then both run as nobody.
+    prefix = ()
+    if os.geteuid() == 0:
+        if not shutil.which("setpriv"):
+            pytest.skip("root reads any file, and setpriv is absent to run as nobody")
+        prefix = _NOBODY
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="zorv-denied-"))
+    try:
+        folder.chmod(0o755)
+        secret = folder / "secret.pgm"
+        secret.write_bytes(b"P5 2 1 255\n" + bytes([10, 200]))
+        secret.chmod(0)
+        probe = subprocess.run([*prefix, "cat", str(secret)], capture_output=True)
+        if probe.returncode == 0:
+            pytest.skip("this user reads a file of mode 000 anyway")
+        expected, _ = _tool_run(tool, [secret], folder, prefix)
+        assert expected.endswith(",error,,permission denied\r\n"), expected
+        done = subprocess.run([*prefix, sys.executable, "-c", _READ_AS_PYTHON, str(secret)],
+                              capture_output=True, timeout=60)
+        assert done.returncode == 0, done.stderr.decode(errors="replace")
+        assert done.stdout.decode("utf-8") == expected
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)

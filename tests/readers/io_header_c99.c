@@ -302,6 +302,80 @@ static void Paths(const char* work) {
   zorv_io_file_free(file);
 }
 
+static void WriteNewFile(const char* path, const void* bytes, size_t size) {
+  FILE* out = OpenNew(path);
+  CHECK(out != NULL);
+  if (!out) return;
+  fwrite(bytes, 1, size, out);
+  fclose(out);
+}
+
+/* True when `path` ends in the folder's separator (either) and `name`. */
+static int EndsIn(const char* path, const char* name) {
+  const size_t n = strlen(path), m = strlen(name);
+  return n > m && strcmp(path + n - m, name) == 0 &&
+         (path[n - m - 1] == '/' || path[n - m - 1] == '\\');
+}
+
+static void InputLists(const char* work) {
+  char folder[900], path[1024], names[3000];
+  zorv_io_inputs* list = NULL;
+  const char *name = NULL, *reason = NULL;
+  size_t files = 0, count = 0, length;
+  zorv_io_record r;
+  snprintf(folder, sizeof folder, "%.800s/list", work);
+  MakeFolder(work);
+  MakeFolder(folder);
+  snprintf(path, sizeof path, "%s/b.pgm", folder);
+  WriteNewFile(path, kPgm, sizeof kPgm);
+  snprintf(path, sizeof path, "%s/a.PGM", folder);
+  WriteNewFile(path, kPgm, sizeof kPgm);
+  snprintf(path, sizeof path, "%s/notes.txt", folder);
+  WriteNewFile(path, kNotAnImage, sizeof kNotAnImage);
+  snprintf(path, sizeof path, "%s/sub", folder);
+  MakeFolder(path);
+  snprintf(path, sizeof path, "%s/sub/c.pgm", folder);
+  WriteNewFile(path, kPgm, sizeof kPgm);
+  /* The folder, then a missing file: "FOLDER\0FOLDER/missing.pgm\0". */
+  length = strlen(folder) + 1;
+  memcpy(names, folder, length);
+  snprintf(names + length, sizeof names - length, "%s/missing.pgm", folder);
+
+  CHECK(zorv_io_list_inputs(names, 2, 0, &list) == ZORV_IO_OK && list != NULL);
+  CHECK(zorv_io_input_count(list) == 3);
+  CHECK(zorv_io_input_info(list, 0, &name, &reason) == ZORV_IO_OK);
+  CHECK(EndsIn(name, "a.PGM") && strcmp(reason, "") == 0);
+  CHECK(zorv_io_input_info(list, 1, &name, &reason) == ZORV_IO_OK);
+  CHECK(EndsIn(name, "b.pgm") && strcmp(reason, "") == 0);
+  CHECK(zorv_io_input_info(list, 2, &name, &reason) == ZORV_IO_OK);
+  CHECK(strcmp(name, names + length) == 0 && strcmp(reason, "no such file or folder") == 0);
+  CHECK(zorv_io_input_info(list, 3, &name, &reason) == ZORV_IO_E_ARGUMENT);
+  /* Skipped in the byte order of their reasons. */
+  CHECK(zorv_io_skip_count(list) == 2);
+  CHECK(zorv_io_skip_info(list, 0, &reason, &files) == ZORV_IO_OK);
+  CHECK(strcmp(reason, "extension .txt not read") == 0 && files == 1);
+  CHECK(zorv_io_skip_info(list, 1, &reason, NULL) == ZORV_IO_OK);
+  CHECK(strcmp(reason, "folder (use -r)") == 0);
+  CHECK(zorv_io_skip_info(list, 2, &reason, &files) == ZORV_IO_E_ARGUMENT);
+  zorv_io_inputs_free(list);
+  /* Reading the missing file gives the listing's reason. */
+  CHECK(zorv_io_measure_path(names + length, NULL, NULL, &r, 1, &count) == ZORV_IO_OK);
+  CHECK(count == 1 && strcmp(r.reason, "no such file or folder") == 0);
+  CHECK(zorv_io_path_other_records(names + length, NULL) == 0);
+
+  CHECK(zorv_io_list_inputs(names, 1, ZORV_IO_WALK_RECURSIVE, &list) == ZORV_IO_OK);
+  CHECK(zorv_io_input_count(list) == 3 && zorv_io_skip_count(list) == 1);
+  CHECK(zorv_io_input_info(list, 2, &name, NULL) == ZORV_IO_OK && EndsIn(name, "c.pgm"));
+  zorv_io_inputs_free(list);
+
+  list = NULL;
+  CHECK(zorv_io_list_inputs(names, 1, 4, &list) == ZORV_IO_E_ARGUMENT && list == NULL);
+  CHECK(zorv_io_list_inputs(NULL, 1, 0, &list) == ZORV_IO_E_ARGUMENT);
+  CHECK(zorv_io_list_inputs(NULL, 0, 0, &list) == ZORV_IO_OK && zorv_io_input_count(list) == 0);
+  zorv_io_inputs_free(list);
+  zorv_io_inputs_free(NULL);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: %s WORK_FOLDER\n", argv[0]);
@@ -312,6 +386,7 @@ int main(int argc, char** argv) {
   MeasuredRows();
   Refusals();
   Paths(argv[1]);
+  InputLists(argv[1]);
   if (g_failures) {
     fprintf(stderr, "%d checks failed\n", g_failures);
     return 1;

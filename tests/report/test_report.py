@@ -305,7 +305,7 @@ def test_images_of_the_worst_prints(tmp_path):
     shown = [re.sub(r" finger [0-9]+\Z", "", name) for table in tables
              for name in page.column(table, "file")]
     pictures = [cell for table in tables for cell in page.column(table, "print · mask · spectrum")]
-    assert pictures[shown.index("gone.pgm")].count("no picture: No such file or directory") == 3
+    assert pictures[shown.index("gone.pgm")].count("no picture: no such file or folder") == 3
     # Every format the tool reads has its three pictures, records included.
     for name, cell in zip(shown, pictures):
         if name != "gone.pgm":

@@ -156,7 +156,7 @@ struct GrayFailure {
 const GrayFailure kFailures[] = {
     {"missing_record", "t.an2#9", "no finger image #9 in the transaction (it holds #1, #2, #1@5)"},
     {"whole_transaction", "t.an2", "3 finger images: name one as FILE#IDC"},
-    {"missing_file", "none.wsq", "No such file"},
+    {"missing_file", "none.wsq", "no such file or folder"},
 };
 
 class GrayFailures : public ::testing::TestWithParam<GrayFailure> {};

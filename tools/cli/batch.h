@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
-#include "cli/input_list.h"
 #include "cli/machine_resources.h"
 #include "cli/measure_input.h"
 #include "cli/memory_budget.h"
+#include "files/input_list.h"
 #include "formats/readers.h"
 #include "measure/measurement.h"
 

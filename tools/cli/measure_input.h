@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/input_list.h"
 #include "cli/memory_budget.h"
+#include "files/input_list.h"
 #include "formats/readers.h"
 #include "measure/measurement.h"
 

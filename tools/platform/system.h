@@ -5,10 +5,8 @@
 #define ZORV_TOOLS_PLATFORM_SYSTEM_H
 
 #include <atomic>
-#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace zorv_tool {
@@ -29,25 +27,6 @@ bool StandardOutputIsTerminal();
 
 // fopen for a UTF-8 name.
 std::FILE* OpenFile(const std::string& path, const char* mode);
-
-// What a folder walk sees of one name: the kind of what it leads to, after
-// any symbolic link or junction, and whether the name itself is such a link.
-enum class PathKind { kMissing, kFile, kFolder, kFifo, kSocket, kBlockDevice, kCharDevice, kOther };
-struct PathInfo {
-  PathKind kind = PathKind::kMissing;
-  bool link = false;
-  std::error_code error;  // why a kMissing path could not be looked at, when known
-};
-PathInfo InspectPath(const std::string& path);
-
-// The names in a folder (without . and ..) joined to the folder's name with
-// the system's separator; false with the system's reason when it cannot be
-// listed.
-bool ListFolder(const std::string& folder, std::vector<std::string>& paths, std::string& error);
-
-// The identity of the folder a name leads to (device or volume, and file
-// number), so that a walk visits each folder once; false when unknown.
-bool FolderIdentity(const std::string& folder, std::uint64_t& device, std::uint64_t& file);
 
 // Ctrl-C (and on POSIX SIGINT and SIGTERM, unless the parent ignores them,
 // as nohup does): after WatchForInterrupt the first one only sets

@@ -1,16 +1,11 @@
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/system.h"
 
 namespace zorv_tool {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> CommandLineWords(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
@@ -28,58 +23,6 @@ bool StandardOutputIsTerminal() {
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
-}
-
-PathInfo InspectPath(const std::string& path) {
-  PathInfo info;
-  std::error_code ec;
-  info.link = fs::is_symlink(fs::symlink_status(path, ec));
-  const fs::file_status target = fs::status(path, ec);  // follows links
-  info.error = ec;
-  switch (target.type()) {
-    case fs::file_type::regular:
-      info.kind = PathKind::kFile;
-      break;
-    case fs::file_type::directory:
-      info.kind = PathKind::kFolder;
-      break;
-    case fs::file_type::fifo:
-      info.kind = PathKind::kFifo;
-      break;
-    case fs::file_type::socket:
-      info.kind = PathKind::kSocket;
-      break;
-    case fs::file_type::block:
-      info.kind = PathKind::kBlockDevice;
-      break;
-    case fs::file_type::character:
-      info.kind = PathKind::kCharDevice;
-      break;
-    case fs::file_type::none:
-    case fs::file_type::not_found:
-      info.kind = PathKind::kMissing;
-      break;
-    default:
-      info.kind = PathKind::kOther;
-      break;
-  }
-  return info;
-}
-
-bool ListFolder(const std::string& folder, std::vector<std::string>& paths, std::string& error) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    paths.push_back(it->path().string());
-  if (ec) error = ec.message();
-  return !ec;
-}
-
-bool FolderIdentity(const std::string& folder, std::uint64_t& device, std::uint64_t& file) {
-  struct stat st {};
-  if (stat(folder.c_str(), &st) != 0) return false;
-  device = static_cast<std::uint64_t>(st.st_dev);
-  file = static_cast<std::uint64_t>(st.st_ino);
-  return true;
 }
 
 namespace {

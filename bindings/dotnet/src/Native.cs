@@ -64,6 +64,8 @@ namespace ZorvNet
             public const int ZORV_IO_PART_SIZE = 64;
             public const int ZORV_IO_FORMAT_CSV = 0;
             public const int ZORV_IO_FORMAT_JSON = 1;
+            public const int ZORV_IO_WALK_RECURSIVE = 1;
+            public const int ZORV_IO_WALK_FOLLOW_LINKS = 2;
 
             /// <summary>zorv_io_limits; the callbacks are left null.</summary>
             [StructLayout(LayoutKind.Sequential)]
@@ -173,6 +175,10 @@ namespace ZorvNet
             public static extern UIntPtr zorv_io_other_records([In] byte[] bytes, UIntPtr size);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern UIntPtr zorv_io_path_other_records([In] byte[] path,
+                                                                    [In] ref zorv_io_limits limits);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern UIntPtr zorv_io_record_count([In] byte[] bytes, UIntPtr size);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
@@ -243,6 +249,27 @@ namespace ZorvNet
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern IntPtr zorv_io_extensions();
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern int zorv_io_list_inputs([In] byte[] paths, UIntPtr count, int flags,
+                                                         out IntPtr inputs);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern void zorv_io_inputs_free(IntPtr inputs);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern UIntPtr zorv_io_input_count(IntPtr inputs);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern int zorv_io_input_info(IntPtr inputs, UIntPtr index, out IntPtr path,
+                                                        out IntPtr reason);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern UIntPtr zorv_io_skip_count(IntPtr inputs);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern int zorv_io_skip_info(IntPtr inputs, UIntPtr index, out IntPtr reason,
+                                                       out UIntPtr files);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern IntPtr zorv_io_version();

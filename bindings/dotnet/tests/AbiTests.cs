@@ -69,9 +69,12 @@ namespace ZorvNet.Tests
                     return parameter == null ? type == typeof(IntPtr)
                                              : type == typeof(string) || (type == typeof(byte[]) && isIn && !isOut);
                 case "const char**":
-                case "zorv_io_file**": return byRef && element == typeof(IntPtr);
+                case "zorv_io_file**":
+                case "zorv_io_inputs**": return byRef && element == typeof(IntPtr);
                 case "zorv_io_file*":
-                case "const zorv_io_file*": return type == typeof(IntPtr);
+                case "const zorv_io_file*":
+                case "zorv_io_inputs*":
+                case "const zorv_io_inputs*": return type == typeof(IntPtr);
             }
             var pointer = Regex.Match(c, @"^(const )?(\w+)\*$");
             if (!pointer.Success)

@@ -22,7 +22,7 @@ from typing import Iterable, List, Optional, Sequence, Tuple
 
 from .. import _io
 from .._buffer import BOTTOM_UP, TOP_DOWN, check_rows, check_threshold
-from ..batch import SkipCounts, expand_inputs, file_error, usable_cores
+from ..batch import SkipCounts, expand_inputs, usable_cores
 from ..columns import COLUMNS, INT_COLUMNS, Measurement
 from ..images import DEFAULT_MAX_PIXELS
 
@@ -117,14 +117,14 @@ def _error_raw(reason: str) -> bytes:
     return ctypes.string_at(ctypes.addressof(r), _io.RECORD_SIZE)
 
 
-def _partition_records(items: Sequence[Item], threshold, rows, max_pixels):
-    """(name, raw records) for each item, measured through the library."""
+def _partition_records(items: Sequence[Item], threshold, rows, max_pixels, others=None):
+    """(name, raw records) for each item, measured through the library; with
+    ``others`` (a one-element list), the transaction records of other types
+    are added to others[0], as the tool counts them."""
     lim = _io.limits(max_pixels)
     opt = _io.options(threshold, rows == TOP_DOWN)
     out = []
     for name, source, error in items:
-        if not error and not is_url(source):
-            error = file_error(source)
         if error:
             out.append((name, _error_raw(error)))
         elif is_url(source):
@@ -134,26 +134,41 @@ def _partition_records(items: Sequence[Item], threshold, rows, max_pixels):
                 out.append((name, _error_raw(_url_error(e))))
                 continue
             out.append((name, _io.measure_bytes_raw(data, lim, opt)))
+            if others is not None:
+                others[0] += _io.other_records(data)
         else:
-            out.append((name, _io.measure_path_raw(_io.encode_path(source), lim, opt)))
+            path = _io.encode_path(source)
+            raw = _io.measure_path_raw(path, lim, opt)
+            out.append((name, raw))
+            if others is not None and _may_hold_other_records(raw):
+                others[0] += _io.path_other_records(path, lim)
     return out
 
 
+def _may_hold_other_records(raw: bytes) -> bool:
+    # Only a transaction has records of other types: its finger images have a
+    # position, and one without any is a single error row.
+    records = _io.records_of(raw)
+    return bool((records["finger_position"] >= 0).any()) or (
+        len(records) == 1 and records["status"][0] == 2)
+
+
 def csv_partition(items: Sequence[Item], threshold: Optional[int], rows: str,
-                  max_pixels: int) -> Tuple[bytes, int, List[Tuple[str, str]]]:
+                  max_pixels: int) -> Tuple[bytes, int, List[Tuple[str, str]], int]:
     """One task of the command line: (the partition's CSV lines, the rows,
-    (file, reason) of each error row)."""
+    (file, reason) of each error row, the transaction records of other types
+    skipped)."""
     import numpy as np
 
-    lines, count, errors = [], 0, []
-    for name, raw in _partition_records(items, threshold, rows, max_pixels):
+    lines, count, errors, others = [], 0, [], [0]
+    for name, raw in _partition_records(items, threshold, rows, max_pixels, others):
         lines.append(_io.format_lines(raw, os.fsencode(name)))
         records = _io.records_of(raw)
         count += len(records)
         for k in np.flatnonzero(records["status"] == 2):
             part = _io.text(records["part"][k])
             errors.append((name + part, _io.text(records["reason"][k])))
-    return b"".join(lines), count, errors
+    return b"".join(lines), count, errors, others[0]
 
 
 def measure_partition(items: Sequence[Item], start: int, threshold: Optional[int], rows: str,

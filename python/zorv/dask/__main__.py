@@ -196,6 +196,7 @@ def _run(args, parser) -> int:
     todo = [i for i, k in enumerate(kept) if k[0] == k[1]]
     measured = sum(k[2] for k in kept)
     errors = sum(k[3] for k in kept)
+    others = 0
     state = {"next": sum(1 for k in kept if k[2]) if append is not None else 0}
     write_failed = False
 
@@ -248,7 +249,7 @@ def _run(args, parser) -> int:
         # Partitions are written in order as they arrive, each flushed, so the
         # table never has to be whole in this process.
         for chunk, future in zip(chunks, futures):
-            text, count, failed = future.result()
+            text, count, failed, other = future.result()
             future.release()
             kept_up_to(chunk[0])
             out.write(text)
@@ -256,6 +257,7 @@ def _run(args, parser) -> int:
             state["next"] = chunk[-1] + 1
             measured += count
             errors += len(failed)
+            others += other
             if not args.quiet:
                 for file, reason in failed:
                     print(f"zorv: {printable(file, True)}: {printable(reason, True)}", file=sys.stderr)
@@ -301,7 +303,9 @@ def _run(args, parser) -> int:
         took = time.monotonic() - start
         print(f"zorv: {_plural(measured - errors, 'image', 'images')} measured, "
               f"{_plural(errors, 'error', 'errors')}, {skipped.total} skipped, "
-              f"{took:.1f} s ({_plural(threads, 'worker', 'workers')})", file=sys.stderr)
+              + (f"{_plural(others, 'transaction record', 'transaction records')} "
+                 "of other types skipped, " if others else "")
+              + f"{took:.1f} s ({_plural(threads, 'worker', 'workers')})", file=sys.stderr)
     return 1 if errors or write_failed else 0
 
 

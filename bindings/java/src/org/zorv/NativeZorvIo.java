@@ -36,6 +36,8 @@ public interface NativeZorvIo extends Library {
   int ZORV_IO_PART_SIZE = 64;
   int ZORV_IO_FORMAT_CSV = 0;
   int ZORV_IO_FORMAT_JSON = 1;
+  int ZORV_IO_WALK_RECURSIVE = 1;
+  int ZORV_IO_WALK_FOLLOW_LINKS = 2;
 
   /** size_t. */
   final class SizeT extends IntegerType {
@@ -149,6 +151,8 @@ public interface NativeZorvIo extends Library {
 
   SizeT zorv_io_other_records(Pointer bytes, SizeT size);
 
+  SizeT zorv_io_path_other_records(byte[] path, zorv_io_limits limits);
+
   SizeT zorv_io_record_count(Pointer bytes, SizeT size);
 
   int zorv_io_measure_record(Pointer bytes, SizeT size, SizeT index, zorv_io_limits limits,
@@ -186,6 +190,20 @@ public interface NativeZorvIo extends Library {
   Pointer zorv_io_formats();
 
   Pointer zorv_io_extensions();
+
+  int zorv_io_list_inputs(byte[] paths, SizeT count, int flags, PointerByReference inputs);
+
+  void zorv_io_inputs_free(Pointer inputs);
+
+  SizeT zorv_io_input_count(Pointer inputs);
+
+  int zorv_io_input_info(Pointer inputs, SizeT index, PointerByReference path,
+      PointerByReference reason);
+
+  SizeT zorv_io_skip_count(Pointer inputs);
+
+  int zorv_io_skip_info(Pointer inputs, SizeT index, PointerByReference reason,
+      SizeTByReference files);
 
   Pointer zorv_io_version();
 

@@ -79,9 +79,12 @@ class AbiTest {
       case "char*": return type == byte[].class;
       case "const char*": return parameter ? type == String.class || type == byte[].class : type == Pointer.class;
       case "const char**":
-      case "zorv_io_file**": return type == PointerByReference.class;
+      case "zorv_io_file**":
+      case "zorv_io_inputs**": return type == PointerByReference.class;
       case "zorv_io_file*":
-      case "const zorv_io_file*": return type == Pointer.class;
+      case "const zorv_io_file*":
+      case "zorv_io_inputs*":
+      case "const zorv_io_inputs*": return type == Pointer.class;
       default:
         Matcher m = Pattern.compile("^(const )?(\\w+)\\*$").matcher(c);
         return m.matches() && Structure.class.isAssignableFrom(type) && type.getSimpleName().equals(m.group(2));

@@ -1,4 +1,4 @@
-#include "cli/input_list.h"
+#include "files/input_list.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "files/image_extensions.h"
-#include "platform/system.h"
+#include "platform/file_system.h"
 
 namespace zorv_tool {
 
@@ -19,22 +19,6 @@ std::string LowerExtension(const std::string& path) {
   std::string ext = fs::u8path(path).extension().u8string();
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext;
-}
-
-// "a FIFO", "a socket", ... for the reasons of files that are not read.
-std::string KindOf(PathKind kind) {
-  switch (kind) {
-    case PathKind::kFifo:
-      return "a FIFO";
-    case PathKind::kSocket:
-      return "a socket";
-    case PathKind::kBlockDevice:
-      return "a block device";
-    case PathKind::kCharDevice:
-      return "a character device";
-    default:
-      return "not a regular file";
-  }
 }
 
 struct Walker {
@@ -77,7 +61,7 @@ struct Walker {
         const std::string ext = LowerExtension(entry);
         Skip(ext.empty() ? "no extension" : "extension " + ext + " not read");
       } else if (info.kind != PathKind::kFile) {
-        Skip(info.kind == PathKind::kMissing ? "broken link" : KindOf(info.kind));
+        Skip(info.kind == PathKind::kMissing ? "broken link" : KindName(info.kind));
       } else {
         files.push_back(entry);
       }
@@ -88,17 +72,6 @@ struct Walker {
     for (auto& d : folders) Folder(d);
   }
 };
-
-// Why a named path cannot be looked at: a link loop or a folder that may not
-// be searched says so, rather than passing for a missing file.
-std::string MissingReason(const std::error_code& ec) {
-  if (!ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
-    return "no such file or folder";
-  if (ec == std::errc::too_many_symbolic_link_levels) return "too many levels of symbolic links";
-  std::string text = ec.message();
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
 
 }  // namespace
 
@@ -118,12 +91,12 @@ std::vector<InputItem> ExpandInputs(const std::vector<std::string>& paths,
   for (const auto& p : paths) {
     const PathInfo info = InspectPath(p);
     if (info.kind == PathKind::kMissing) {
-      out.push_back(InputItem{p, MissingReason(info.error)});
+      out.push_back(InputItem{p, info.reason.empty() ? "no such file or folder" : info.reason});
     } else if (info.kind == PathKind::kFolder) {
       Walker walker{options, skipped, out, {}};
       walker.Folder(p);
     } else if (info.kind != PathKind::kFile) {
-      out.push_back(InputItem{p, KindOf(info.kind) + ", not an image file"});
+      out.push_back(InputItem{p, NotAnImageFile(info.kind)});
     } else {
       out.push_back(InputItem{p, {}});
     }

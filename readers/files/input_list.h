@@ -1,7 +1,8 @@
-// Turns the command line's files and folders into the list of images to
-// measure, in a fixed order.
-#ifndef ZORV_TOOLS_CLI_INPUT_LIST_H
-#define ZORV_TOOLS_CLI_INPUT_LIST_H
+// Turns the files and folders a user names into the list of images to
+// measure, in a fixed order: the one walk of the tool, the C interface and
+// every language over it.
+#ifndef ZORV_READERS_FILES_INPUT_LIST_H
+#define ZORV_READERS_FILES_INPUT_LIST_H
 
 #include <cstddef>
 #include <map>
@@ -22,24 +23,25 @@ struct WalkOptions {
   bool followLinks = false;
 };
 
-// What a folder walk left out, by reason ("no image extension (.jpg)", ...),
-// for the closing summary.
+// What a folder walk left out, by reason ("extension .gif not read", "a
+// FIFO", ...), in byte order of the reasons, for the closing summary.
 struct SkipCounts {
   std::map<std::string, std::size_t> byReason;
   std::size_t Total() const;
 };
 
-// Files are kept as given, whatever their name (a file that is not a regular
-// file becomes an error row); a folder contributes its regular image files
-// (by extension), sorted by name, and when recursive those of its sub-folders
-// too.
+// Files are kept as given, whatever their name (one that is missing or not a
+// regular file becomes an error row, and a special file is never opened); a
+// folder contributes its regular image files (by extension), sorted by name,
+// and when recursive those of its sub-folders too; a folder that cannot be
+// listed is an error row.
 std::vector<InputItem> ExpandInputs(const std::vector<std::string>& paths,
                                     const WalkOptions& options, SkipCounts& skipped);
 
 // True when the path's extension (in any case) is one a folder walk reads
-// (formats/image_extensions.h).
+// (files/image_extensions.h).
 bool HasImageExtension(const std::string& path);
 
 }  // namespace zorv_tool
 
-#endif  // ZORV_TOOLS_CLI_INPUT_LIST_H
+#endif  // ZORV_READERS_FILES_INPUT_LIST_H
