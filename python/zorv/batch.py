@@ -207,6 +207,8 @@ def raw_records(items: Sequence[Tuple[str, str]], jobs: int, lim, opt,
             t.join(0.1 if line is not None else None)
             if line is not None:
                 line.show(sum(done))
+    if line is not None:
+        line.show(sum(done))  # the last count, whichever thread ended last
     if failures:
         raise failures[0]
     return results
