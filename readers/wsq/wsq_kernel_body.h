@@ -44,15 +44,47 @@ struct KernelBody {
     }
   }
 
+  // Two vectors from i, sharing each coefficient's broadcast.
+  static void AtTwo(const TapSet& t, std::size_t i, V& a0, V& a1) {
+    a0 = a1 = L::Zero();
+    for (int k = 0; k < t.taps; ++k) {
+      const V c = L::Splat(t.coef[k]);
+      const float* s = t.src[k] + i;
+      a0 = L::Add(a0, L::Mul(c, L::Load(s)));
+      a1 = L::Add(a1, L::Mul(c, L::Load(s + kW)));
+    }
+  }
+
+  static void SumFour(float* out, const TapSet& t, std::size_t i) {
+    V a0, a1, a2, a3;
+    AtFour(t, i, a0, a1, a2, a3);
+    L::Store(out + i, a0);
+    L::Store(out + i + kW, a1);
+    L::Store(out + i + 2 * kW, a2);
+    L::Store(out + i + 3 * kW, a3);
+  }
+
+  static void SumTwo(float* out, const TapSet& t, std::size_t i) {
+    V a0, a1;
+    AtTwo(t, i, a0, a1);
+    L::Store(out + i, a0);
+    L::Store(out + i + kW, a1);
+  }
+
+  // A tail of a run of at least four (or two) vectors is the last four (or
+  // two) vectors' worth again, so that the narrow runs of the deeper splits
+  // keep several sums in flight.
   static void Sum(float* out, const TapSet& t, std::size_t n) {
     std::size_t i = 0;
-    for (; i + 4 * kW <= n; i += 4 * kW) {
-      V a0, a1, a2, a3;
-      AtFour(t, i, a0, a1, a2, a3);
-      L::Store(out + i, a0);
-      L::Store(out + i + kW, a1);
-      L::Store(out + i + 2 * kW, a2);
-      L::Store(out + i + 3 * kW, a3);
+    for (; i + 4 * kW <= n; i += 4 * kW) SumFour(out, t, i);
+    if (i < n && n >= 4 * kW) {
+      SumFour(out, t, n - 4 * kW);
+      return;
+    }
+    if (n >= 2 * kW) {
+      for (; i + 2 * kW <= n; i += 2 * kW) SumTwo(out, t, i);
+      if (i < n) SumTwo(out, t, n - 2 * kW);
+      return;
     }
     for (; i + kW <= n; i += kW) L::Store(out + i, At(t, i));
     if (i < n && n >= kW) {
@@ -74,9 +106,28 @@ struct KernelBody {
     L::StoreInterleaved(dst + 6 * kW, e3, o3);
   }
 
+  // The sums of `even` and `odd` at j = i .. i + 2 kLanes - 1, alternating,
+  // into dst[0 .. 4 kLanes).
+  static void InterleavedTwo(float* dst, const TapSet& even, const TapSet& odd, std::size_t i) {
+    V e0, e1, o0, o1;
+    AtTwo(even, i, e0, e1);
+    AtTwo(odd, i, o0, o1);
+    L::StoreInterleaved(dst, e0, o0);
+    L::StoreInterleaved(dst + 2 * kW, e1, o1);
+  }
+
   static void SumInterleaved(float* out, const TapSet& even, const TapSet& odd, std::size_t n) {
     std::size_t i = 0;
     for (; i + 4 * kW <= n; i += 4 * kW) InterleavedFour(out + 2 * i, even, odd, i);
+    if (i < n && n >= 4 * kW) {
+      InterleavedFour(out + 2 * (n - 4 * kW), even, odd, n - 4 * kW);
+      return;
+    }
+    if (n >= 2 * kW) {
+      for (; i + 2 * kW <= n; i += 2 * kW) InterleavedTwo(out + 2 * i, even, odd, i);
+      if (i < n) InterleavedTwo(out + 2 * (n - 2 * kW), even, odd, n - 2 * kW);
+      return;
+    }
     for (; i + kW <= n; i += kW) L::StoreInterleaved(out + 2 * i, At(even, i), At(odd, i));
     if (i < n && n >= kW) {
       L::StoreInterleaved(out + 2 * (n - kW), At(even, n - kW), At(odd, n - kW));
@@ -100,10 +151,25 @@ struct KernelBody {
                                   std::size_t n, ByteRule rule) {
     std::size_t i = 0;
     float block[8 * kW];
-    for (; i + 4 * kW <= n; i += 4 * kW) {
-      InterleavedFour(block, even, odd, i);
+    const auto four = [&](std::size_t at) {
+      InterleavedFour(block, even, odd, at);
       for (std::size_t j = 0; j < 8; ++j)
-        L::StoreLevels(out + 2 * i + j * kW, L::Load(block + j * kW), rule);
+        L::StoreLevels(out + 2 * at + j * kW, L::Load(block + j * kW), rule);
+    };
+    const auto two = [&](std::size_t at) {
+      InterleavedTwo(block, even, odd, at);
+      for (std::size_t j = 0; j < 4; ++j)
+        L::StoreLevels(out + 2 * at + j * kW, L::Load(block + j * kW), rule);
+    };
+    for (; i + 4 * kW <= n; i += 4 * kW) four(i);
+    if (i < n && n >= 4 * kW) {
+      four(n - 4 * kW);
+      return;
+    }
+    if (n >= 2 * kW) {
+      for (; i + 2 * kW <= n; i += 2 * kW) two(i);
+      if (i < n) two(n - 2 * kW);
+      return;
     }
     for (; i + kW <= n; i += kW) LevelsAt(out, even, odd, i, rule);
     if (i < n && n >= kW) {
