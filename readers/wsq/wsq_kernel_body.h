@@ -71,27 +71,36 @@ struct KernelBody {
     L::Store(out + i + kW, a1);
   }
 
-  // A tail of a run of at least four (or two) vectors is the last four (or
-  // two) vectors' worth again, so that the narrow runs of the deeper splits
-  // keep several sums in flight.
-  static void Sum(float* out, const TapSet& t, std::size_t n) {
+  // Positions 0 .. n - 1 in blocks of four vectors, then the rest by the
+  // smallest block (four, two or one vector) that covers it, placed at the
+  // run's end over values already written (the same values), so that the
+  // narrow runs of the deeper splits keep several sums in flight; a run
+  // shorter than one vector one position at a time.
+  template <class Four, class Two, class One, class Single>
+  static void Cover(std::size_t n, Four four, Two two, One one, Single single) {
     std::size_t i = 0;
-    for (; i + 4 * kW <= n; i += 4 * kW) SumFour(out, t, i);
-    if (i < n && n >= 4 * kW) {
-      SumFour(out, t, n - 4 * kW);
-      return;
+    for (; i + 4 * kW <= n; i += 4 * kW) four(i);
+    const std::size_t rest = n - i;
+    if (rest == 0) return;
+    if (rest > 2 * kW) {
+      if (n >= 4 * kW) return four(n - 4 * kW);
+      two(0);
+      return two(n - 2 * kW);
     }
-    if (n >= 2 * kW) {
-      for (; i + 2 * kW <= n; i += 2 * kW) SumTwo(out, t, i);
-      if (i < n) SumTwo(out, t, n - 2 * kW);
-      return;
+    if (rest > kW) {
+      if (n >= 2 * kW) return two(n - 2 * kW);
+      one(0);
+      return one(n - kW);
     }
-    for (; i + kW <= n; i += kW) L::Store(out + i, At(t, i));
-    if (i < n && n >= kW) {
-      L::Store(out + n - kW, At(t, n - kW));
-      return;
-    }
-    for (; i < n; ++i) out[i] = TapSum(t, i);
+    if (n >= kW) return one(n - kW);
+    for (; i < n; ++i) single(i);
+  }
+
+  static void Sum(float* out, const TapSet& t, std::size_t n) {
+    Cover(
+        n, [&](std::size_t i) { SumFour(out, t, i); }, [&](std::size_t i) { SumTwo(out, t, i); },
+        [&](std::size_t i) { L::Store(out + i, At(t, i)); },
+        [&](std::size_t i) { out[i] = TapSum(t, i); });
   }
 
   // The sums of `even` and `odd` at j = i .. i + 4 kLanes - 1, alternating,
@@ -117,26 +126,14 @@ struct KernelBody {
   }
 
   static void SumInterleaved(float* out, const TapSet& even, const TapSet& odd, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 4 * kW <= n; i += 4 * kW) InterleavedFour(out + 2 * i, even, odd, i);
-    if (i < n && n >= 4 * kW) {
-      InterleavedFour(out + 2 * (n - 4 * kW), even, odd, n - 4 * kW);
-      return;
-    }
-    if (n >= 2 * kW) {
-      for (; i + 2 * kW <= n; i += 2 * kW) InterleavedTwo(out + 2 * i, even, odd, i);
-      if (i < n) InterleavedTwo(out + 2 * (n - 2 * kW), even, odd, n - 2 * kW);
-      return;
-    }
-    for (; i + kW <= n; i += kW) L::StoreInterleaved(out + 2 * i, At(even, i), At(odd, i));
-    if (i < n && n >= kW) {
-      L::StoreInterleaved(out + 2 * (n - kW), At(even, n - kW), At(odd, n - kW));
-      return;
-    }
-    for (; i < n; ++i) {
-      out[2 * i] = TapSum(even, i);
-      out[2 * i + 1] = TapSum(odd, i);
-    }
+    Cover(
+        n, [&](std::size_t i) { InterleavedFour(out + 2 * i, even, odd, i); },
+        [&](std::size_t i) { InterleavedTwo(out + 2 * i, even, odd, i); },
+        [&](std::size_t i) { L::StoreInterleaved(out + 2 * i, At(even, i), At(odd, i)); },
+        [&](std::size_t i) {
+          out[2 * i] = TapSum(even, i);
+          out[2 * i + 1] = TapSum(odd, i);
+        });
   }
 
   static void LevelsAt(std::uint8_t* out, const TapSet& even, const TapSet& odd, std::size_t i,
@@ -149,37 +146,24 @@ struct KernelBody {
 
   static void SumInterleavedBytes(std::uint8_t* out, const TapSet& even, const TapSet& odd,
                                   std::size_t n, ByteRule rule) {
-    std::size_t i = 0;
     float block[8 * kW];
-    const auto four = [&](std::size_t at) {
-      InterleavedFour(block, even, odd, at);
-      for (std::size_t j = 0; j < 8; ++j)
-        L::StoreLevels(out + 2 * at + j * kW, L::Load(block + j * kW), rule);
-    };
-    const auto two = [&](std::size_t at) {
-      InterleavedTwo(block, even, odd, at);
-      for (std::size_t j = 0; j < 4; ++j)
-        L::StoreLevels(out + 2 * at + j * kW, L::Load(block + j * kW), rule);
-    };
-    for (; i + 4 * kW <= n; i += 4 * kW) four(i);
-    if (i < n && n >= 4 * kW) {
-      four(n - 4 * kW);
-      return;
-    }
-    if (n >= 2 * kW) {
-      for (; i + 2 * kW <= n; i += 2 * kW) two(i);
-      if (i < n) two(n - 2 * kW);
-      return;
-    }
-    for (; i + kW <= n; i += kW) LevelsAt(out, even, odd, i, rule);
-    if (i < n && n >= kW) {
-      LevelsAt(out, even, odd, n - kW, rule);
-      return;
-    }
-    for (; i < n; ++i) {
-      out[2 * i] = Level(TapSum(even, i), rule);
-      out[2 * i + 1] = Level(TapSum(odd, i), rule);
-    }
+    Cover(
+        n,
+        [&](std::size_t i) {
+          InterleavedFour(block, even, odd, i);
+          for (std::size_t j = 0; j < 8; ++j)
+            L::StoreLevels(out + 2 * i + j * kW, L::Load(block + j * kW), rule);
+        },
+        [&](std::size_t i) {
+          InterleavedTwo(block, even, odd, i);
+          for (std::size_t j = 0; j < 4; ++j)
+            L::StoreLevels(out + 2 * i + j * kW, L::Load(block + j * kW), rule);
+        },
+        [&](std::size_t i) { LevelsAt(out, even, odd, i, rule); },
+        [&](std::size_t i) {
+          out[2 * i] = Level(TapSum(even, i), rule);
+          out[2 * i + 1] = Level(TapSum(odd, i), rule);
+        });
   }
 
   static void Bytes(std::uint8_t* out, const float* in, std::size_t n, ByteRule rule) {
