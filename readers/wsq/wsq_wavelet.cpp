@@ -223,14 +223,19 @@ class ColumnSynthesis {
               static_cast<std::uint8_t>(((*known)[static_cast<std::size_t>(y)] != 0) << h);
       }
     // Rows with a zero half up to each row, and the taps' reach in each half.
+    // One pass, the three counts in locals.
     zeroBefore_.assign(static_cast<std::size_t>(r_.h) + 1, 0);
-    for (std::size_t y = 0; y < zero_.size(); ++y)
-      zeroBefore_[y + 1] = zeroBefore_[y] + (zero_[y] != 0);
-    for (int h = 0; h < 2; ++h) {
-      auto& before = halfZeroBefore_[static_cast<std::size_t>(h)];
-      before.assign(static_cast<std::size_t>(r_.h) + 1, 0);
-      for (std::size_t y = 0; y < zero_.size(); ++y)
-        before[y + 1] = before[y] + ((zero_[y] >> h) & 1);
+    halfZeroBefore_[0].assign(zeroBefore_.size(), 0);
+    halfZeroBefore_[1].assign(zeroBefore_.size(), 0);
+    int any = 0, half0 = 0, half1 = 0;
+    for (std::size_t y = 0; y < zero_.size(); ++y) {
+      const int m = zero_[y];
+      any += m != 0;
+      half0 += m & 1;
+      half1 += (m >> 1) & 1;
+      zeroBefore_[y + 1] = any;
+      halfZeroBefore_[0][y + 1] = half0;
+      halfZeroBefore_[1][y + 1] = half1;
     }
     for (std::size_t p = 0; p < 2; ++p) {
       const PhaseTaps& t = f.phase[p];
