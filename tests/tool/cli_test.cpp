@@ -1,33 +1,11 @@
 // The command line: usage errors exit with 2 and say why; help and version.
 #include <gtest/gtest.h>
 
+#include "tool/result_columns.h"
 #include "tool/run_tool.h"
 
 namespace zorv_tool_test {
 namespace {
-
-const char* const kColumns[] = {"file",
-                                "width",
-                                "height",
-                                "threshold",
-                                "coverage",
-                                "offset_x",
-                                "offset_y",
-                                "mean",
-                                "variance",
-                                "ring_score",
-                                "status",
-                                "low_max",
-                                "trough",
-                                "peak_sum",
-                                "peak_radius",
-                                "ring_status",
-                                "saturated_samples",
-                                "low_saturated",
-                                "crop_width",
-                                "crop_height",
-                                "finger_position",
-                                "reason"};
 
 struct UsageCase {
   const char* name;

@@ -16,6 +16,7 @@
 #include "pictures/gray_writers.h"
 #include "surface/gray_image.h"
 #include "synth/synth.h"
+#include "tool/result_columns.h"
 #include "tool/run_tool.h"
 #include "tool/temp_folder.h"
 #include "zorv.h"
@@ -25,29 +26,6 @@ namespace {
 
 using zorv_tool::PixelBuffer;
 using zorv_tool::RowOrder;
-
-const std::vector<std::string> kColumns = {"file",
-                                           "width",
-                                           "height",
-                                           "threshold",
-                                           "coverage",
-                                           "offset_x",
-                                           "offset_y",
-                                           "mean",
-                                           "variance",
-                                           "ring_score",
-                                           "status",
-                                           "low_max",
-                                           "trough",
-                                           "peak_sum",
-                                           "peak_radius",
-                                           "ring_status",
-                                           "saturated_samples",
-                                           "low_saturated",
-                                           "crop_width",
-                                           "crop_height",
-                                           "finger_position",
-                                           "reason"};
 
 // What a host gets from the six exports for this picture, as the tool's cells.
 std::map<std::string, std::string> DirectCells(const Picture& picture, RowOrder order,
