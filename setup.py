@@ -23,9 +23,9 @@ def project_version():
     # The package's own reader of project(), loaded without importing the
     # package (which needs numpy).
     path = ROOT / "python" / "zorv" / "_source_version.py"
-    spec = importlib.util.spec_from_file_location("_zorv_source_version", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("_zorv_source_version", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.source_tree_version()
 
 

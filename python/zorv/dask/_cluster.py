@@ -42,8 +42,8 @@ class QuietCluster(LocalCluster):
     async def _start(self):
         self.scheduler_spec["cls"] = QuietScheduler
         self.new_spec["options"]["worker_class"] = QuietWorker
-        for spec in self.worker_spec.values():
-            spec["options"]["worker_class"] = QuietWorker
+        for worker in self.worker_spec.values():
+            worker["options"]["worker_class"] = QuietWorker
         await super()._start()
 
 
