@@ -14,19 +14,22 @@ from setuptools.command.build_py import build_py
 from wheel.bdist_wheel import bdist_wheel
 
 ROOT = Path(__file__).resolve().parent
-# The libraries as the loader asks for them (their SONAMEs): a wheel keeps
-# no symbolic links, so each is stored once under that name.
-LIBRARIES = {"zorv": "libzorv.so.3", "zorv_io": "libzorv_io.so.3"}
+LIBRARIES = ("zorv", "zorv_io")  # the CMake targets the wheel carries
+
+
+def load_file(path, name):
+    """A module loaded from its file, without importing the package (which
+    needs numpy)."""
+    found = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return module
 
 
 def project_version():
-    # The package's own reader of project(), loaded without importing the
-    # package (which needs numpy).
+    # The package's own reader of project().
     path = ROOT / "python" / "zorv" / "_source_version.py"
-    found = importlib.util.spec_from_file_location("_zorv_source_version", path)
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module.source_tree_version()
+    return load_file(path, "_zorv_source_version").source_tree_version()
 
 
 class BuildWithLibraries(build_py):
@@ -43,12 +46,17 @@ class BuildWithLibraries(build_py):
             check=True)
         subprocess.run(["cmake", "--build", str(build), "--target", *LIBRARIES], check=True)
         package = Path(self.build_lib) / "zorv"
-        for target, name in LIBRARIES.items():
-            built = next(build.glob(f"**/lib{target}.so.*.*.*"))
-            shutil.copyfile(built, package / name)
+        # CMake's record of the version and the libraries' names (their
+        # SONAMEs, as the loader asks for them), as installed.
+        record = build / "python-install" / "_build.py"
+        shutil.copyfile(record, package / "_build.py")
+        # A wheel keeps no symbolic links: each library is stored once, under
+        # its SONAME.
+        names = load_file(record, "_zorv_build").LIBRARY_FILES
+        for target in LIBRARIES:
+            name = names[target][0]
+            shutil.copyfile(next(build.glob(f"**/{name}")), package / name)
             os.chmod(package / name, 0o755)
-        # CMake's record of the version and the libraries' names, as installed.
-        shutil.copyfile(build / "python-install" / "_build.py", package / "_build.py")
         (package / "_install_paths.py").write_text(
             "# Written by the wheel's build: the libraries sit in the package.\n"
             'LIBRARY_DIR = "."\n')

@@ -136,3 +136,17 @@ def shared_data(source_dir):
     if not (folder / "an2").is_dir() or not (folder / "wsq").is_dir():
         pytest.skip(f"real WSQ and transaction folders absent ({folder})")
     return folder
+
+
+def read_terminal(primary, seen=b""):
+    """Everything a pseudo-terminal's other side writes until it closes (a
+    read then fails with EIO), after the bytes already ``seen``."""
+    while True:
+        try:
+            chunk = os.read(primary, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+    return seen

@@ -21,7 +21,7 @@ distributed = pytest.importorskip("distributed")
 
 import zorv  # noqa: E402
 import zorv.dask  # noqa: E402
-from conftest import run_tool  # noqa: E402
+from conftest import read_terminal, run_tool  # noqa: E402
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -196,14 +196,7 @@ def test_terminal_run_shows_progress_summary_and_stops_on_ctrl_c(conformance, tm
             os.killpg(proc.pid, signal.SIGINT)
         else:
             seen = b""
-        while True:
-            try:
-                chunk = os.read(primary, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            seen += chunk
+        seen = read_terminal(primary, seen)
         return proc.wait(timeout=120), seen.decode(errors="replace")
 
     code, text = run(None)
@@ -227,15 +220,7 @@ def _on_terminal(command, cwd):
     proc = subprocess.Popen([str(c) for c in command], cwd=cwd, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=secondary)
     os.close(secondary)
-    seen = b""
-    while True:
-        try:
-            chunk = os.read(primary, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        seen += chunk
+    seen = read_terminal(primary)
     os.close(primary)
     proc.wait(timeout=120)
     return seen.decode(errors="replace")

@@ -9,6 +9,8 @@ import subprocess
 import sys
 import time
 
+from conftest import read_terminal
+
 SCRIPT = """
 import sys, zorv
 rows = zorv.measure_files([sys.argv[1]], jobs=int(sys.argv[2]), progress=True)
@@ -28,14 +30,7 @@ def _run(folder, jobs, terminal):
     seen = b""
     if terminal:
         os.close(secondary)
-        while True:
-            try:
-                chunk = os.read(primary, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            seen += chunk
+        seen = read_terminal(primary)
         os.close(primary)
     out, err = proc.communicate(timeout=300)
     return out.decode(), seen.decode(errors="replace") if terminal else err.decode(), \
