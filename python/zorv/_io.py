@@ -154,9 +154,11 @@ def row_stride(width: int) -> int:
     (``zorv_io_row_stride``): the width rounded up to a multiple of 4.
     TypeError for a width that is not an int; ValueError for one below 1 or
     whose stride does not fit a C int."""
-    if isinstance(width, bool) or not isinstance(width, (numbers.Integral, np.integer)):
-        raise TypeError(f"width must be an int, not {type(width).__name__}")
-    value = int(width)
+    value = width
+    if type(value) is not int:  # the common case skips the slower checks
+        if isinstance(value, bool) or not isinstance(value, (numbers.Integral, np.integer)):
+            raise TypeError(f"width must be an int, not {type(value).__name__}")
+        value = int(value)
     stride = (libraries()[1].zorv_io_row_stride(value)
               if _C_INT_MIN <= value <= _C_INT_MAX else E_ARGUMENT)
     if stride < 0:
