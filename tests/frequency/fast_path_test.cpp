@@ -280,7 +280,7 @@ TEST(SharedTwiddleTable, StrideIntoLargerTableGivesIdenticalDoubles) {
 TEST(FastPathScratch, NeverExceedsLiteral) {
   for (int pw = 1; pw <= 4096; pw *= 2)
     for (int ph = 1; ph <= 4096; ph *= 2)
-      for (SimdPath path : {SimdPath::kScalar, SimdPath::kSse2, SimdPath::kAvx2})
+      for (SimdPath path : zorv_test::AllPaths())
         for (SpectrumExtent e : {SpectrumExtent::kFull, SpectrumExtent::kRingsWindow})
           EXPECT_LE(zorv::FastSpectrumScratchBytes(pw, ph, path, e),
                     zorv::LiteralSpectrumScratchBytes(pw, ph))

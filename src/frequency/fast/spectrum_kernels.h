@@ -51,6 +51,7 @@ using SpectrumKernel = void (*)(const SpectrumJob& job);
 constexpr int kScalarLanes = 1;
 constexpr int kSse2Lanes = 2;
 constexpr int kAvx2Lanes = 4;
+constexpr int kAvx512Lanes = 8;
 constexpr int kNeonLanes = 2;
 
 void SpectrumKernelScalar(const SpectrumJob& job);
@@ -58,6 +59,7 @@ void SpectrumKernelScalar(const SpectrumJob& job);
 #define ZORV_HAVE_X86_KERNELS 1
 void SpectrumKernelSse2(const SpectrumJob& job);
 void SpectrumKernelAvx2(const SpectrumJob& job);
+void SpectrumKernelAvx512(const SpectrumJob& job);
 #endif
 #if defined(__ARM_NEON) && (defined(__aarch64__) || defined(_M_ARM64))
 #define ZORV_HAVE_NEON_KERNELS 1
