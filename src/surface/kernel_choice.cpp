@@ -44,7 +44,7 @@ KernelChoice ChosenKernels() {
   KernelChoice c{};
   c.spectrum = avx512 ? SimdPath::kAvx512 : avx2 ? SimdPath::kAvx2 : base;
   c.lineStages = avx2 ? SimdPath::kAvx2 : SimdPath::kScalar;
-  c.rings = avx2 ? SimdPath::kAvx2 : SimdPath::kScalar;
+  c.rings = avx512 ? SimdPath::kAvx512 : avx2 ? SimdPath::kAvx2 : SimdPath::kScalar;
   c.spatial = base;
   c.wsq = avx512 ? SimdPath::kAvx512 : avx2 ? SimdPath::kAvx2 : base;
   return c;

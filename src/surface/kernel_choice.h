@@ -20,7 +20,7 @@ bool SimdPathAvailable(SimdPath path);
 struct KernelChoice {
   SimdPath spectrum;    // FastMagnitudeSpectrum's lanes: kAvx512, kAvx2, kSse2, kNeon or kScalar
   SimdPath lineStages;  // its stages for crops one row high or two columns wide: kAvx2 or kScalar
-  SimdPath rings;       // FastAnalyseRings: kAvx2 or kScalar
+  SimdPath rings;       // FastAnalyseRings: kAvx512, kAvx2 or kScalar
   SimdPath spatial;     // the spatial scans' blocks, fixed by the build's baseline:
                         // kSse2 (x86-64), kNeon (aarch64) or kScalar
   SimdPath wsq;         // the WSQ synthesis: kAvx512, kAvx2, kSse2, kNeon or kScalar
