@@ -59,6 +59,11 @@ void SpectrumKernelAvx512(const SpectrumJob& job) {
   RunSpectrum<Avx512Lane>(job);
 }
 
+void SpectrumBytesAvx512(const double* re, const double* im, int count, std::uint8_t* out) {
+  for (int i = 0; i < count; i += 8)
+    LaneBytes<Avx512Lane>::Of(_mm512_loadu_pd(re + i), _mm512_loadu_pd(im + i), out + i);
+}
+
 }  // namespace zorv
 ZORV_AVX512_END
 

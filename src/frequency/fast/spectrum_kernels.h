@@ -60,6 +60,9 @@ void SpectrumKernelScalar(const SpectrumJob& job);
 void SpectrumKernelSse2(const SpectrumJob& job);
 void SpectrumKernelAvx2(const SpectrumJob& job);
 void SpectrumKernelAvx512(const SpectrumJob& job);
+// The bytes of values re[i] + i*im[i], i < count (a multiple of 8), the way
+// SpectrumKernelAvx512 forms them; for the tests of its shortcut.
+void SpectrumBytesAvx512(const double* re, const double* im, int count, std::uint8_t* out);
 #endif
 #if defined(__ARM_NEON) && (defined(__aarch64__) || defined(_M_ARM64))
 #define ZORV_HAVE_NEON_KERNELS 1
