@@ -29,11 +29,12 @@ namespace zorv {
 // decides them, and MagnitudeBytes where it may not. The estimate t of
 // |F| / 100 (the sum of squares rounded to float, its square root, times
 // 0.01f: four roundings to float) is within 2.2e-7 * t of the double
-// quotient MagnitudeBytes truncates, under any rounding mode at most twice
-// that: less than 1.2e-4 for t up to 256, and the quotient lies between
-// t - kMargin and t + kMargin. When both truncate, clamped to 0 .. 255, to
-// the same byte, so does the quotient. Sums of squares stay far below the
-// float range (at most 2^78 for 2^31 pixels of 255).
+// quotient MagnitudeBytes truncates, under any rounding mode within twice
+// that: less than 1.2e-4 for t up to 256. t - kMargin and t + kMargin, each
+// off by at most 3.1e-5 in float, therefore bracket the quotient; when both
+// truncate, clamped to 0 .. 255, to the same byte, that is its byte. Above
+// 256 both give 255. Sums of squares stay far inside the float range (at
+// most 2^78 for 2^31 pixels of 255).
 template <>
 struct LaneBytes<Avx512Lane> {
   static void Of(__m512d re, __m512d im, std::uint8_t* out) {
@@ -52,7 +53,7 @@ struct LaneBytes<Avx512Lane> {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
                      _mm512_cvtepi32_epi8(_mm512_zextsi256_si512(bytes)));
   }
-  static constexpr float kMargin = 1.0f / 1024;
+  static constexpr float kMargin = 1.0f / 4096;
 };
 
 void SpectrumKernelAvx512(const SpectrumJob& job) {

@@ -158,9 +158,10 @@ Shape ChooseShape(int width, int height, SimdPath& path, SpectrumExtent extent) 
 }
 
 // The frequencies of `count` centred indices from run.first on; past the
-// run's end (padding to the lanes) the indices go on, wrapping at n.
+// run's end (padding to the lanes) the indices go on, wrapping at n (a power
+// of two).
 void RunFrequencies(SpectrumRun run, int n, int count, int* out) {
-  for (int i = 0; i < count; ++i) out[i] = CentredIndex((run.first + i) % n, n);
+  for (int i = 0; i < count; ++i) out[i] = CentredIndex((run.first + i) & (n - 1), n);
 }
 
 // For each of the `count` kept frequencies of a side of n = 2^log2n (given in
