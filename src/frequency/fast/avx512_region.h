@@ -1,6 +1,7 @@
 // ZORV_AVX512_BEGIN / ZORV_AVX512_END: as ZORV_AVX2_BEGIN / ZORV_AVX2_END
-// (avx2_region.h), for AVX-512F. Never FMA: the butterflies' products and
-// sums stay separate operations.
+// (avx2_region.h), for AVX-512F. Its instructions include fused
+// multiply-adds (clang also enables FMA with it); the library's
+// -ffp-contract=off keeps every product and sum a separate operation.
 #ifndef ZORV_FREQUENCY_FAST_AVX512_REGION_H
 #define ZORV_FREQUENCY_FAST_AVX512_REGION_H
 
