@@ -1,5 +1,5 @@
-// Spectrum kernel of eight lanes (AVX-512F). Built for AVX-512F and never
-// for FMA; called only on processors that report AVX-512F.
+// Spectrum kernel of eight lanes (AVX-512F), built for AVX-512F without
+// contraction (avx512_region.h); called only on processors that report it.
 #include "frequency/fast/spectrum_kernels.h"
 
 #if defined(ZORV_HAVE_X86_KERNELS)
