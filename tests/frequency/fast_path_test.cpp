@@ -259,12 +259,11 @@ TEST(FastZorv4, RingFiguresEqualLiteral) {
   EXPECT_GT(saturatedSomewhere, 0);  // the corpus reaches the ceiling somewhere
 }
 
-// The AVX-512 kernel takes most bytes from a single-precision estimate. At
-// and around every value where the byte steps, and over the whole range of
-// magnitudes, its bytes must be those of the double rule.
-TEST(SpectrumBytes, Avx512EqualsTheDoubleRuleAroundEveryStep) {
+// The AVX2 and AVX-512 kernels take most bytes from a single-precision
+// estimate. At and around every value where the byte steps, and over the
+// whole range of magnitudes, their bytes must be those of the double rule.
+TEST(SpectrumBytes, EstimateEqualsTheDoubleRuleAroundEveryStep) {
 #if defined(ZORV_HAVE_X86_KERNELS)
-  if (!zorv::SimdPathAvailable(SimdPath::kAvx512)) GTEST_SKIP() << "no AVX-512F here";
   std::vector<double> re, im;
   const auto add = [&](double r, double i) {
     re.push_back(r);
@@ -310,15 +309,25 @@ TEST(SpectrumBytes, Avx512EqualsTheDoubleRuleAroundEveryStep) {
                    25500.0, 0x1p39, 1e30, 1e200})
     add(x, x / 3);
   while (re.size() % 8 != 0) add(0.0, 0.0);
-  std::vector<std::uint8_t> fast(re.size());
-  zorv::SpectrumBytesAvx512(re.data(), im.data(), static_cast<int>(re.size()), fast.data());
-  int differing = 0;
-  for (std::size_t i = 0; i < re.size(); ++i) {
-    differing += fast[i] != zorv::MagnitudeByte(re[i], im[i]);
-    if (differing == 1 && fast[i] != zorv::MagnitudeByte(re[i], im[i]))
-      ADD_FAILURE() << "first difference at " << re[i] << " + i*" << im[i];
+  using Bytes = void (*)(const double*, const double*, int, std::uint8_t*);
+  const std::pair<SimdPath, Bytes> kernels[] = {{SimdPath::kAvx2, zorv::SpectrumBytesAvx2},
+                                                {SimdPath::kAvx512, zorv::SpectrumBytesAvx512}};
+  int tested = 0;
+  for (const auto& [path, bytes] : kernels) {
+    if (!zorv::SimdPathAvailable(path)) continue;
+    ++tested;
+    std::vector<std::uint8_t> fast(re.size());
+    bytes(re.data(), im.data(), static_cast<int>(re.size()), fast.data());
+    int differing = 0;
+    for (std::size_t i = 0; i < re.size(); ++i) {
+      differing += fast[i] != zorv::MagnitudeByte(re[i], im[i]);
+      if (differing == 1 && fast[i] != zorv::MagnitudeByte(re[i], im[i]))
+        ADD_FAILURE() << zorv_test::PathName(path) << ": first difference at " << re[i] << " + i*"
+                      << im[i];
+    }
+    EXPECT_EQ(differing, 0) << zorv_test::PathName(path);
   }
-  EXPECT_EQ(differing, 0);
+  if (tested == 0) GTEST_SKIP() << "neither AVX2 nor AVX-512F here";
 #else
   GTEST_SKIP() << "no x86 kernels in this build";
 #endif

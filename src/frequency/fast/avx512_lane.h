@@ -74,6 +74,26 @@ struct Avx512Lane {
     for (; x < n; ++x)
       for (int l = 0; l < 8; ++l) out[8 * x + l] = rows[l][x];
   }
+  // Eight floats for estimated_bytes.h.
+  struct Estimate {
+    using F = __m256;
+    using I = __m256i;
+    static F FromDoubles(V v) { return _mm512_cvtpd_ps(v); }
+    static F Splat(float x) { return _mm256_set1_ps(x); }
+    static F Add(F a, F b) { return _mm256_add_ps(a, b); }
+    static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
+    static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
+    static F Sqrt(F a) { return _mm256_sqrt_ps(a); }
+    static F Min(F a, F b) { return _mm256_min_ps(a, b); }
+    static F Max(F a, F b) { return _mm256_max_ps(a, b); }
+    static I Truncate(F a) { return _mm256_cvttps_epi32(a); }
+    static bool Same(I a, I b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
+    // Eight values of 0 .. 255 as bytes.
+    static void Bytes(I a, std::uint8_t* out) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                       _mm512_cvtepi32_epi8(_mm512_zextsi256_si512(a)));
+    }
+  };
   // The eight pixels at p as exact doubles.
   static V Pixel(const std::uint8_t* p) {
     std::int64_t eight;

@@ -61,7 +61,9 @@ void SpectrumKernelSse2(const SpectrumJob& job);
 void SpectrumKernelAvx2(const SpectrumJob& job);
 void SpectrumKernelAvx512(const SpectrumJob& job);
 // The bytes of values re[i] + i*im[i], i < count (a multiple of 8), the way
-// SpectrumKernelAvx512 forms them; for the tests of its shortcut.
+// SpectrumKernelAvx2 and SpectrumKernelAvx512 form them; for the tests of
+// their shortcut (estimated_bytes.h).
+void SpectrumBytesAvx2(const double* re, const double* im, int count, std::uint8_t* out);
 void SpectrumBytesAvx512(const double* re, const double* im, int count, std::uint8_t* out);
 #endif
 #if defined(__ARM_NEON) && (defined(__aarch64__) || defined(_M_ARM64))
