@@ -112,6 +112,8 @@ void RegisterFrequencyBenchmarks(const std::vector<BenchImage>& images) {
     Register("LiteralZorv4", img, LiteralZorv4);
     Register("LiteralSpectrum", img, LiteralSpectrum);
     Register("FastSpectrum", img, FastSpectrum<SimdPath::kAvx2, SpectrumExtent::kRingsWindow>);
+    Register("FastSpectrumAvx512", img,
+             FastSpectrum<SimdPath::kAvx512, SpectrumExtent::kRingsWindow>);
     Register("FastSpectrumSse2", img, FastSpectrum<SimdPath::kSse2, SpectrumExtent::kRingsWindow>);
     Register("FastSpectrumScalar", img,
              FastSpectrum<SimdPath::kScalar, SpectrumExtent::kRingsWindow>);
@@ -137,9 +139,9 @@ const std::vector<RatioRow>& RatioRows() {
       {"Zorv2", "SpanPixelsFloor", 0.0},
       {"Zorv3", "SpanPixelsFloor", 0.0},
       // One crop side long enough for a window, the other not.
-      {"Zorv4", "FftwPipeline", 0.65, {"288x118", "152x309", "100x1151"}},
-      {"Zorv4", "FftwPipeline", 0.8, {"216x235"}},  // 128 x 128: no window
-      {"Zorv4", "FftwPipeline", 0.45, {"256x256", "300x400"}},
+      {"Zorv4", "FftwPipeline", 0.5, {"288x118", "152x309", "100x1151"}},
+      {"Zorv4", "FftwPipeline", 0.5, {"216x235"}},  // 128 x 128: no window
+      {"Zorv4", "FftwPipeline", 0.4, {"256x256", "300x400"}},
       {"Zorv4", "FftwPipeline", 0.0, {"512x512", "1024x1024", "2048x2048"}},
       {"Zorv4", "FftwTuned", 1.2, {"288x118", "152x309", "216x235", "100x1151"}},
       {"Zorv4", "FftwTuned", 1.0, {"256x256", "300x400", "512x512", "1024x1024", "2048x2048"}},

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "frequency/frequency.h"
 
@@ -32,9 +33,17 @@ inline Complex Twiddle(std::size_t k, std::size_t n) {
 // j with its lowest `bits` bits in reverse order: the decimation-in-frequency
 // stages leave result j at position BitReversal(j, log2n).
 inline std::size_t BitReversal(std::size_t j, int bits) {
-  std::size_t rev = 0;
-  for (int b = 0; b < bits; ++b) rev |= ((j >> b) & 1u) << (bits - 1 - b);
-  return rev;
+  if (bits == 0) return 0;
+  // All 64 bits reversed by swapping halves, quarters, ...; the low `bits`
+  // of j then end as the top `bits`.
+  std::uint64_t v = j;
+  v = (v >> 32) | (v << 32);
+  v = ((v >> 16) & 0x0000ffff0000ffffu) | ((v & 0x0000ffff0000ffffu) << 16);
+  v = ((v >> 8) & 0x00ff00ff00ff00ffu) | ((v & 0x00ff00ff00ff00ffu) << 8);
+  v = ((v >> 4) & 0x0f0f0f0f0f0f0f0fu) | ((v & 0x0f0f0f0f0f0f0f0fu) << 4);
+  v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+  v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+  return static_cast<std::size_t>(v >> (64 - bits));
 }
 
 }  // namespace zorv

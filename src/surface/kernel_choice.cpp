@@ -36,16 +36,17 @@ bool SimdPathAvailable(SimdPath path) {
 
 KernelChoice ChosenKernels() {
   const bool avx2 = SimdPathAvailable(SimdPath::kAvx2);
+  const bool avx512 = SimdPathAvailable(SimdPath::kAvx512);
   // The vector path of the build's baseline, if any.
   const SimdPath base = SimdPathAvailable(SimdPath::kSse2)   ? SimdPath::kSse2
                         : SimdPathAvailable(SimdPath::kNeon) ? SimdPath::kNeon
                                                              : SimdPath::kScalar;
   KernelChoice c{};
-  c.spectrum = avx2 ? SimdPath::kAvx2 : base;
+  c.spectrum = avx512 ? SimdPath::kAvx512 : avx2 ? SimdPath::kAvx2 : base;
   c.lineStages = avx2 ? SimdPath::kAvx2 : SimdPath::kScalar;
-  c.rings = avx2 ? SimdPath::kAvx2 : SimdPath::kScalar;
+  c.rings = avx512 ? SimdPath::kAvx512 : avx2 ? SimdPath::kAvx2 : SimdPath::kScalar;
   c.spatial = base;
-  c.wsq = SimdPathAvailable(SimdPath::kAvx512) ? SimdPath::kAvx512 : c.spectrum;
+  c.wsq = avx512 ? SimdPath::kAvx512 : avx2 ? SimdPath::kAvx2 : base;
   return c;
 }
 

@@ -8,7 +8,8 @@
 
 namespace zorv {
 
-// kAvx512 (AVX-512F) has kernels of its own only where they pay (WSQ).
+// kAvx512 (AVX-512F) has kernels of its own only where they pay (the
+// spectrum, WSQ).
 enum class SimdPath { kScalar, kSse2, kAvx2, kNeon, kAvx512 };
 
 // Whether the processor and the build can run `path`; kScalar always. A fast
@@ -17,9 +18,9 @@ bool SimdPathAvailable(SimdPath path);
 
 // The kernels of every fast path on this processor.
 struct KernelChoice {
-  SimdPath spectrum;    // FastMagnitudeSpectrum's lanes: kAvx2, kSse2, kNeon or kScalar
+  SimdPath spectrum;    // FastMagnitudeSpectrum's lanes: kAvx512, kAvx2, kSse2, kNeon or kScalar
   SimdPath lineStages;  // its stages for crops one row high or two columns wide: kAvx2 or kScalar
-  SimdPath rings;       // FastAnalyseRings: kAvx2 or kScalar
+  SimdPath rings;       // FastAnalyseRings: kAvx512, kAvx2 or kScalar
   SimdPath spatial;     // the spatial scans' blocks, fixed by the build's baseline:
                         // kSse2 (x86-64), kNeon (aarch64) or kScalar
   SimdPath wsq;         // the WSQ synthesis: kAvx512, kAvx2, kSse2, kNeon or kScalar

@@ -18,7 +18,7 @@ namespace zorv_test {
 // Every path the dispatch knows, available here or not.
 inline std::vector<zorv::SimdPath> AllPaths() {
   return {zorv::SimdPath::kScalar, zorv::SimdPath::kSse2, zorv::SimdPath::kAvx2,
-          zorv::SimdPath::kNeon};
+          zorv::SimdPath::kAvx512, zorv::SimdPath::kNeon};
 }
 
 inline std::vector<zorv::SimdPath> AvailablePaths() {
@@ -29,7 +29,8 @@ inline std::vector<zorv::SimdPath> AvailablePaths() {
 }
 
 inline std::string PathName(zorv::SimdPath p) {
-  return p == zorv::SimdPath::kAvx2   ? "avx2"
+  return p == zorv::SimdPath::kAvx512 ? "avx512"
+         : p == zorv::SimdPath::kAvx2 ? "avx2"
          : p == zorv::SimdPath::kSse2 ? "sse2"
          : p == zorv::SimdPath::kNeon ? "neon"
                                       : "scalar";

@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frequency/fast/spectrum_kernels.h"
 #include "frequency/fast/zorv4_path.h"
 #include "frequency/fast_path_helpers.h"
 #include "frequency/fft_rules.h"
 #include "frequency/frequency.h"
 #include "frequency/ring_rules.h"
+#include "frequency/spectrum_rules.h"
 #include "support/realprints.h"
 #include "support/test_image.h"
 #include "zorv.h"
@@ -256,6 +259,80 @@ TEST(FastZorv4, RingFiguresEqualLiteral) {
   EXPECT_GT(saturatedSomewhere, 0);  // the corpus reaches the ceiling somewhere
 }
 
+// The AVX2 and AVX-512 kernels take most bytes from a single-precision
+// estimate. At and around every value where the byte steps, and over the
+// whole range of magnitudes, their bytes must be those of the double rule.
+TEST(SpectrumBytes, EstimateEqualsTheDoubleRuleAroundEveryStep) {
+#if defined(ZORV_HAVE_X86_KERNELS)
+  std::vector<double> re, im;
+  const auto add = [&](double r, double i) {
+    re.push_back(r);
+    im.push_back(i);
+  };
+  const auto bits = [](double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  const auto value = [](std::uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+  };
+  for (int step = 1; step <= 255; ++step) {
+    // The least re (im 0) whose byte reaches `step`: non-negative doubles
+    // order as their bits.
+    std::uint64_t lo = 0, hi = bits(1e6);
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      if (zorv::MagnitudeByte(value(mid), 0.0) >= step)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    ASSERT_EQ(zorv::MagnitudeByte(value(lo), 0.0), step);
+    ASSERT_EQ(zorv::MagnitudeByte(value(lo - 1), 0.0), step - 1);
+    for (int k = -4; k <= 4; ++k) {
+      const double x = value(lo + static_cast<std::uint64_t>(k));
+      add(x, 0.0);
+      add(-x, 0.0);
+      add(0.6 * x, -0.8 * x);  // both parts, the sum of squares rounded
+    }
+    for (double d : {1e-7, 1e-6, 1e-5, 1e-4, 5e-4, 1e-3, 2e-3, 1e-2})
+      for (double f : {1 - d, 1 + d}) add(value(lo) * f, 0.0);
+  }
+  std::mt19937_64 random(20);
+  std::uniform_real_distribution<double> exponent(-40.0, 40.0), sign(-1.0, 1.0);
+  for (int i = 0; i < 100000; ++i)
+    add(sign(random) * std::exp2(exponent(random)), sign(random) * std::exp2(exponent(random)));
+  for (double x : {0.0, -0.0, 4.9e-324, 1e-160, 99.99999999999999, 100.0, 25499.999999999996,
+                   25500.0, 0x1p39, 1e30, 1e200})
+    add(x, x / 3);
+  while (re.size() % 8 != 0) add(0.0, 0.0);
+  using Bytes = void (*)(const double*, const double*, int, std::uint8_t*);
+  const std::pair<SimdPath, Bytes> kernels[] = {{SimdPath::kAvx2, zorv::SpectrumBytesAvx2},
+                                                {SimdPath::kAvx512, zorv::SpectrumBytesAvx512}};
+  int tested = 0;
+  for (const auto& [path, bytes] : kernels) {
+    if (!zorv::SimdPathAvailable(path)) continue;
+    ++tested;
+    std::vector<std::uint8_t> fast(re.size());
+    bytes(re.data(), im.data(), static_cast<int>(re.size()), fast.data());
+    int differing = 0;
+    for (std::size_t i = 0; i < re.size(); ++i) {
+      differing += fast[i] != zorv::MagnitudeByte(re[i], im[i]);
+      if (differing == 1 && fast[i] != zorv::MagnitudeByte(re[i], im[i]))
+        ADD_FAILURE() << zorv_test::PathName(path) << ": first difference at " << re[i] << " + i*"
+                      << im[i];
+    }
+    EXPECT_EQ(differing, 0) << zorv_test::PathName(path);
+  }
+  if (tested == 0) GTEST_SKIP() << "neither AVX2 nor AVX-512F here";
+#else
+  GTEST_SKIP() << "no x86 kernels in this build";
+#endif
+}
+
 // Stage s of a transform of n reads entry k * 2^s of its own table; the fast
 // path reads entry k * 2^s * m of the table for n * m. The angles agree only
 // because m is a power of two; every entry must be the identical double.
@@ -280,7 +357,7 @@ TEST(SharedTwiddleTable, StrideIntoLargerTableGivesIdenticalDoubles) {
 TEST(FastPathScratch, NeverExceedsLiteral) {
   for (int pw = 1; pw <= 4096; pw *= 2)
     for (int ph = 1; ph <= 4096; ph *= 2)
-      for (SimdPath path : {SimdPath::kScalar, SimdPath::kSse2, SimdPath::kAvx2})
+      for (SimdPath path : zorv_test::AllPaths())
         for (SpectrumExtent e : {SpectrumExtent::kFull, SpectrumExtent::kRingsWindow})
           EXPECT_LE(zorv::FastSpectrumScratchBytes(pw, ph, path, e),
                     zorv::LiteralSpectrumScratchBytes(pw, ph))

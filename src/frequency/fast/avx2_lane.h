@@ -56,6 +56,29 @@ struct Avx2Lane {
     for (; x < n; ++x)
       for (int l = 0; l < 4; ++l) out[4 * x + l] = rows[l][x];
   }
+  // Four floats for estimated_bytes.h: what it needs of a float lane type,
+  // F and I (the truncated ints), FromDoubles rounding each double to float,
+  // Splat, Add, Sub, Mul, Sqrt, Min, Max and Truncate as for plain floats,
+  // Same (every lane equal) and Bytes (values 0 .. 255 stored as kLanes bytes).
+  struct Estimate {
+    using F = __m128;
+    using I = __m128i;
+    static F FromDoubles(V v) { return _mm256_cvtpd_ps(v); }
+    static F Splat(float x) { return _mm_set1_ps(x); }
+    static F Add(F a, F b) { return _mm_add_ps(a, b); }
+    static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
+    static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
+    static F Sqrt(F a) { return _mm_sqrt_ps(a); }
+    static F Min(F a, F b) { return _mm_min_ps(a, b); }
+    static F Max(F a, F b) { return _mm_max_ps(a, b); }
+    static I Truncate(F a) { return _mm_cvttps_epi32(a); }
+    static bool Same(I a, I b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xffff; }
+    static void Bytes(I a, std::uint8_t* out) {
+      const __m128i words = _mm_packs_epi32(a, a);
+      const std::int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      std::memcpy(out, &four, 4);
+    }
+  };
   // The four pixels at p as exact doubles.
   static V Pixel(const std::uint8_t* p) {
     std::int32_t four;

@@ -90,6 +90,41 @@ inline void FourPointEnds(double* p, const double* w1) {
   StoreElement<Lane>(p + 3 * e, Element<Lane>{Lane::Sub(x2.re, x3.re), Lane::Sub(x2.im, x3.im)});
 }
 
+// The last three stages on the eight elements at p: stage s on (k, k + 4)
+// with twiddles w[k], stage s + 1 on (0, 2), (4, 6) with twiddle 0 and on
+// (1, 3), (5, 7) with w[2], stage s + 2 on neighbours with twiddle 0. `w`
+// holds stage s's twiddles 1 to 3 (stage s + 1's is its second). When only
+// results 0 and 7 are wanted (kEnds), only the butterflies they depend on.
+template <class Lane, bool kEnds>
+inline void EightPoint(double* p, const double* const* w) {
+  constexpr int e = kElement<Lane>;
+  Element<Lane> x[8];
+  for (int i = 0; i < 8; ++i) x[i] = LoadElement<Lane>(p + i * e);
+  Pair<Lane, true>(x[0], x[4], nullptr);
+  for (int k = 1; k < 4; ++k) Pair<Lane, false>(x[k], x[k + 4], w[k]);
+  if (kEnds) {
+    // Of stage s + 1 the sums of (0, 2), (1, 3) and the differences of
+    // (4, 6), (5, 7); of stage s + 2 the sum of (0, 1) and the difference of (6, 7).
+    using V = typename Lane::V;
+    const Element<Lane> a0{Lane::Add(x[0].re, x[2].re), Lane::Add(x[0].im, x[2].im)};
+    const Element<Lane> a1{Lane::Add(x[1].re, x[3].re), Lane::Add(x[1].im, x[3].im)};
+    const Element<Lane> d6{Lane::Sub(x[4].re, x[6].re), Lane::Sub(x[4].im, x[6].im)};
+    const V dr = Lane::Sub(x[5].re, x[7].re), di = Lane::Sub(x[5].im, x[7].im);
+    const V wr = Lane::Splat(w[2][0]), wi = Lane::Splat(w[2][1]);
+    const Element<Lane> d7{Lane::Sub(Lane::Mul(dr, wr), Lane::Mul(di, wi)),
+                           Lane::Add(Lane::Mul(di, wr), Lane::Mul(dr, wi))};
+    StoreElement<Lane>(p, Element<Lane>{Lane::Add(a0.re, a1.re), Lane::Add(a0.im, a1.im)});
+    StoreElement<Lane>(p + 7 * e, Element<Lane>{Lane::Sub(d6.re, d7.re), Lane::Sub(d6.im, d7.im)});
+    return;
+  }
+  Pair<Lane, true>(x[0], x[2], nullptr);
+  Pair<Lane, false>(x[1], x[3], w[2]);
+  Pair<Lane, true>(x[4], x[6], nullptr);
+  Pair<Lane, false>(x[5], x[7], w[2]);
+  for (int i = 0; i < 8; i += 2) Pair<Lane, true>(x[i], x[i + 1], nullptr);
+  for (int i = 0; i < 8; ++i) StoreElement<Lane>(p + i * e, x[i]);
+}
+
 // The decimation-in-frequency stages of Fft1D from `firstStage` on, in
 // place, for kLanes transforms of 2^log2n elements at once, two stages per
 // pass. Stage s reads twiddle k * 2^s of the transform's own table, which is
@@ -101,7 +136,10 @@ inline void Stages(double* buf, int log2n, const double* twiddles, int step, int
   constexpr int e = kElement<Lane>;
   const std::ptrdiff_t n = std::ptrdiff_t{1} << log2n;
   int s = firstStage;
-  for (; s + 1 < log2n; s += 2) {
+  // An odd number of stages ends in a pass of three (blocks of eight), the
+  // others go in pairs.
+  const int pairedEnd = (log2n - s) % 2 == 1 && log2n - s >= 3 ? log2n - 3 : log2n;
+  for (; s + 1 < pairedEnd; s += 2) {
     const std::ptrdiff_t q = n >> (s + 2);
     const std::ptrdiff_t twStep = static_cast<std::ptrdiff_t>(step) << s;
     if (q == 1) {  // the last pass: blocks of four, twiddle 0 but for one pair
@@ -123,6 +161,20 @@ inline void Stages(double* buf, int log2n, const double* twiddles, int step, int
                                twiddles + (k + q) * twStep * kTwiddle,
                                twiddles + 2 * k * twStep * kTwiddle);
     }
+  }
+  if (pairedEnd != log2n) {
+    const std::ptrdiff_t twStep = static_cast<std::ptrdiff_t>(step) << s;
+    const double* const w[4] = {twiddles, twiddles + twStep * kTwiddle,
+                                twiddles + 2 * twStep * kTwiddle, twiddles + 3 * twStep * kTwiddle};
+    for (std::ptrdiff_t base = 0; base < n; base += 8) {
+      bool inner = false;
+      for (int i = 1; i < 7; ++i) inner = inner || wanted[base + i];
+      if (inner)
+        EightPoint<Lane, false>(buf + base * e, w);
+      else
+        EightPoint<Lane, true>(buf + base * e, w);
+    }
+    return;
   }
   if (s < log2n) {  // one stage left: every block of 2 has only twiddle 0
     for (std::ptrdiff_t base = 0; base < n; base += 2) {

@@ -15,6 +15,10 @@ namespace zorv {
 #define ZORV_HAVE_AVX2_RINGS 1
 void RingSumsAvx2(const std::uint8_t* spectrum, int pw, int ph, const double* sines,
                   const double* cosines, int first, int last, int* sums);
+// The same eight samples at a time, their bytes gathered (AVX-512F).
+#define ZORV_HAVE_AVX512_RINGS 1
+void RingSumsAvx512(const std::uint8_t* spectrum, int pw, int ph, const double* sines,
+                    const double* cosines, int first, int last, int* sums);
 #endif
 
 }  // namespace zorv

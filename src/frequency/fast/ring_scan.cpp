@@ -13,14 +13,23 @@ RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph,
                               [[maybe_unused]] SimdPath path) {
   int sums[kScannedRings + 1];
 #if defined(ZORV_HAVE_AVX2_RINGS)
-  if (pw >= 4 && static_cast<std::int64_t>(pw) * ph < (std::int64_t{1} << 30) &&
-      path == SimdPath::kAvx2 && SimdPathAvailable(SimdPath::kAvx2)) {
-    RingSumsAvx2(spectrum, pw, ph, kRingSines, kRingCosines, 1, kScannedRings, sums);
-    return JudgeRings(sums, [&](int r) {
-      int one[kRingReach + 1];
-      RingSumsAvx2(spectrum, pw, ph, kRingSines, kRingCosines, r, r, one);
-      return one[r];
-    });
+  if (pw >= 4 && static_cast<std::int64_t>(pw) * ph < (std::int64_t{1} << 30)) {
+    using Kernel =
+        void (*)(const std::uint8_t*, int, int, const double*, const double*, int, int, int*);
+    Kernel kernel = nullptr;
+    if (path == SimdPath::kAvx512 && SimdPathAvailable(SimdPath::kAvx512))
+      kernel = RingSumsAvx512;
+    else if ((path == SimdPath::kAvx2 || path == SimdPath::kAvx512) &&
+             SimdPathAvailable(SimdPath::kAvx2))
+      kernel = RingSumsAvx2;
+    if (kernel != nullptr) {
+      kernel(spectrum, pw, ph, kRingSines, kRingCosines, 1, kScannedRings, sums);
+      return JudgeRings(sums, [&](int r) {
+        int one[kRingReach + 1];
+        kernel(spectrum, pw, ph, kRingSines, kRingCosines, r, r, one);
+        return one[r];
+      });
+    }
   }
 #endif
   for (int r = 1; r <= kScannedRings; ++r)

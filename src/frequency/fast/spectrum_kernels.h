@@ -51,6 +51,7 @@ using SpectrumKernel = void (*)(const SpectrumJob& job);
 constexpr int kScalarLanes = 1;
 constexpr int kSse2Lanes = 2;
 constexpr int kAvx2Lanes = 4;
+constexpr int kAvx512Lanes = 8;
 constexpr int kNeonLanes = 2;
 
 void SpectrumKernelScalar(const SpectrumJob& job);
@@ -58,6 +59,12 @@ void SpectrumKernelScalar(const SpectrumJob& job);
 #define ZORV_HAVE_X86_KERNELS 1
 void SpectrumKernelSse2(const SpectrumJob& job);
 void SpectrumKernelAvx2(const SpectrumJob& job);
+void SpectrumKernelAvx512(const SpectrumJob& job);
+// The bytes of values re[i] + i*im[i], i < count (a multiple of 8), the way
+// SpectrumKernelAvx2 and SpectrumKernelAvx512 form them; for the tests of
+// their shortcut (estimated_bytes.h).
+void SpectrumBytesAvx2(const double* re, const double* im, int count, std::uint8_t* out);
+void SpectrumBytesAvx512(const double* re, const double* im, int count, std::uint8_t* out);
 #endif
 #if defined(__ARM_NEON) && (defined(__aarch64__) || defined(_M_ARM64))
 #define ZORV_HAVE_NEON_KERNELS 1

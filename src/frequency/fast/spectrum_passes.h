@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "frequency/fast/fft_stages.h"
 #include "frequency/fast/spectrum_kernels.h"
@@ -66,6 +67,18 @@ inline void HandRowGroupToColumns(const SpectrumJob& job, int r0) {
   }
 }
 
+// The bytes of kLanes spectrum values, as MagnitudeBytes forms them. A lane
+// type with a quicker way to the same bytes specialises this in its kernel
+// file, before RunSpectrum is instantiated.
+template <class Lane>
+struct LaneBytes {
+  static void Of(typename Lane::V re, typename Lane::V im, std::uint8_t* out) {
+    int bytes[Lane::kLanes];
+    MagnitudeBytes<Lane>(re, im, bytes);
+    for (int l = 0; l < Lane::kLanes; ++l) out[l] = static_cast<std::uint8_t>(bytes[l]);
+  }
+};
+
 // Column transforms of column group g, and the bytes of its kept results.
 template <class Lane>
 inline void TransformColumnGroup(const SpectrumJob& job, int g) {
@@ -74,13 +87,23 @@ inline void TransformColumnGroup(const SpectrumJob& job, int g) {
   const SpectrumPass& pass = job.columns;
   double* buf = job.columnWork + static_cast<std::ptrdiff_t>(g) * job.groupStride * e;
   Stages<Lane>(buf, pass.log2n, job.twiddles, pass.twiddleStep, 0, pass.wanted);
-  const int* columnOf = job.outColumns + g * kLanes;
+  // Held here: a byte store could alias the job's arrays.
+  int columnOf[kLanes];
+  bool adjacent = true;  // the group's columns side by side in a stored row
+  for (int l = 0; l < kLanes; ++l) {
+    columnOf[l] = job.outColumns[g * kLanes + l];
+    adjacent = adjacent && columnOf[l] == columnOf[0] + l;
+  }
   for (int i = 0; i < pass.count; ++i) {
     const double* src = buf + static_cast<std::ptrdiff_t>(pass.sources[i]) * e;
-    int bytes[kLanes];
-    MagnitudeBytes<Lane>(Lane::Load(src), Lane::Load(src + kLanes), bytes);
     std::uint8_t* out = job.spectrum + job.outRows[i] * job.outStride;
-    for (int l = 0; l < kLanes; ++l) out[columnOf[l]] = static_cast<std::uint8_t>(bytes[l]);
+    std::uint8_t bytes[kLanes];
+    LaneBytes<Lane>::Of(Lane::Load(src), Lane::Load(src + kLanes), bytes);
+    if (adjacent) {
+      std::memcpy(out + columnOf[0], bytes, kLanes);
+    } else {
+      for (int l = 0; l < kLanes; ++l) out[columnOf[l]] = bytes[l];
+    }
   }
 }
 

@@ -20,6 +20,8 @@ namespace {
 
 int LanesOf(SimdPath path) {
   switch (path) {
+    case SimdPath::kAvx512:
+      return kAvx512Lanes;
     case SimdPath::kAvx2:
       return kAvx2Lanes;
     case SimdPath::kSse2:
@@ -31,8 +33,14 @@ int LanesOf(SimdPath path) {
   }
 }
 
+// The x86 path of `lanes` lanes, the narrower vectors of AVX-512 and AVX2.
+SimdPath NarrowerPath(int lanes) {
+  return lanes == kAvx2Lanes ? SimdPath::kAvx2 : SimdPath::kSse2;
+}
+
 SpectrumKernel KernelFor(SimdPath path) {
 #if defined(ZORV_HAVE_X86_KERNELS)
+  if (path == SimdPath::kAvx512) return SpectrumKernelAvx512;
   if (path == SimdPath::kAvx2) return SpectrumKernelAvx2;
   if (path == SimdPath::kSse2) return SpectrumKernelSse2;
 #endif
@@ -128,7 +136,9 @@ Shape ChooseShape(int width, int height, SimdPath& path, SpectrumExtent extent) 
   const int lanes = LanesOf(path);
   int k = 0;
   if (IsLineCrop(PowerOfTwoFloor(width, k), PowerOfTwoFloor(height, k))) {
-    // One transform at a time, its butterflies in pairs on AVX2.
+    // One transform at a time, its butterflies in pairs on AVX2 (which every
+    // AVX-512 processor has).
+    if (path == SimdPath::kAvx512) path = SimdPath::kAvx2;
     if (path != SimdPath::kAvx2) path = SimdPath::kScalar;
     return ShapeFor(width, height, 1, extent);
   }
@@ -139,7 +149,7 @@ Shape ChooseShape(int width, int height, SimdPath& path, SpectrumExtent extent) 
     const std::size_t bytes = ScratchBytes(s) + SpectrumBytes(s.pw, s.ph);
     if (s.pw >= l && s.ph >= l && bytes <= ScratchBound(s.pw, s.ph) &&
         ScratchBytes(s) <= LiteralSpectrumScratchBytes(s.pw, s.ph)) {
-      if (l != lanes) path = SimdPath::kSse2;  // the narrower vector of AVX2
+      if (l != lanes) path = NarrowerPath(l);
       return s;
     }
   }
@@ -148,9 +158,10 @@ Shape ChooseShape(int width, int height, SimdPath& path, SpectrumExtent extent) 
 }
 
 // The frequencies of `count` centred indices from run.first on; past the
-// run's end (padding to the lanes) the indices go on, wrapping at n.
+// run's end (padding to the lanes) the indices go on, wrapping at n (a power
+// of two).
 void RunFrequencies(SpectrumRun run, int n, int count, int* out) {
-  for (int i = 0; i < count; ++i) out[i] = CentredIndex((run.first + i) % n, n);
+  for (int i = 0; i < count; ++i) out[i] = CentredIndex((run.first + i) & (n - 1), n);
 }
 
 // For each of the `count` kept frequencies of a side of n = 2^log2n (given in

@@ -58,7 +58,8 @@ std::size_t LiteralSpectrumScratchBytes(int pw, int ph);
 
 // AnalyseRings with the 360 sines and cosines read from ring_angle_table.h
 // (the sample positions of RingSineCosine), each ring summed once, four
-// samples at a time on AVX2 (`path`); the same fields, bit for bit.
+// samples at a time on AVX2 and eight on AVX-512F (`path`); the same fields,
+// bit for bit.
 RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph, SimdPath path);
 inline RingAnalysis FastAnalyseRings(const std::uint8_t* spectrum, int pw, int ph) {
   return FastAnalyseRings(spectrum, pw, ph, ChosenKernels().rings);
