@@ -44,22 +44,63 @@ struct KernelBody {
     }
   }
 
-  static void Sum(float* out, const TapSet& t, std::size_t n) {
+  // Two vectors from i, sharing each coefficient's broadcast.
+  static void AtTwo(const TapSet& t, std::size_t i, V& a0, V& a1) {
+    a0 = a1 = L::Zero();
+    for (int k = 0; k < t.taps; ++k) {
+      const V c = L::Splat(t.coef[k]);
+      const float* s = t.src[k] + i;
+      a0 = L::Add(a0, L::Mul(c, L::Load(s)));
+      a1 = L::Add(a1, L::Mul(c, L::Load(s + kW)));
+    }
+  }
+
+  static void SumFour(float* out, const TapSet& t, std::size_t i) {
+    V a0, a1, a2, a3;
+    AtFour(t, i, a0, a1, a2, a3);
+    L::Store(out + i, a0);
+    L::Store(out + i + kW, a1);
+    L::Store(out + i + 2 * kW, a2);
+    L::Store(out + i + 3 * kW, a3);
+  }
+
+  static void SumTwo(float* out, const TapSet& t, std::size_t i) {
+    V a0, a1;
+    AtTwo(t, i, a0, a1);
+    L::Store(out + i, a0);
+    L::Store(out + i + kW, a1);
+  }
+
+  // Positions 0 .. n - 1 in blocks of four vectors, then the rest by the
+  // smallest block (four, two or one vector) that covers it, placed at the
+  // run's end over values already written (the same values), so that the
+  // narrow runs of the deeper splits keep several sums in flight; a run
+  // shorter than one vector one position at a time.
+  template <class Four, class Two, class One, class Single>
+  static void Cover(std::size_t n, Four four, Two two, One one, Single single) {
     std::size_t i = 0;
-    for (; i + 4 * kW <= n; i += 4 * kW) {
-      V a0, a1, a2, a3;
-      AtFour(t, i, a0, a1, a2, a3);
-      L::Store(out + i, a0);
-      L::Store(out + i + kW, a1);
-      L::Store(out + i + 2 * kW, a2);
-      L::Store(out + i + 3 * kW, a3);
+    for (; i + 4 * kW <= n; i += 4 * kW) four(i);
+    const std::size_t rest = n - i;
+    if (rest == 0) return;
+    if (rest > 2 * kW) {
+      if (n >= 4 * kW) return four(n - 4 * kW);
+      two(0);
+      return two(n - 2 * kW);
     }
-    for (; i + kW <= n; i += kW) L::Store(out + i, At(t, i));
-    if (i < n && n >= kW) {
-      L::Store(out + n - kW, At(t, n - kW));
-      return;
+    if (rest > kW) {
+      if (n >= 2 * kW) return two(n - 2 * kW);
+      one(0);
+      return one(n - kW);
     }
-    for (; i < n; ++i) out[i] = TapSum(t, i);
+    if (n >= kW) return one(n - kW);
+    for (; i < n; ++i) single(i);
+  }
+
+  static void Sum(float* out, const TapSet& t, std::size_t n) {
+    Cover(
+        n, [&](std::size_t i) { SumFour(out, t, i); }, [&](std::size_t i) { SumTwo(out, t, i); },
+        [&](std::size_t i) { L::Store(out + i, At(t, i)); },
+        [&](std::size_t i) { out[i] = TapSum(t, i); });
   }
 
   // The sums of `even` and `odd` at j = i .. i + 4 kLanes - 1, alternating,
@@ -74,18 +115,25 @@ struct KernelBody {
     L::StoreInterleaved(dst + 6 * kW, e3, o3);
   }
 
+  // The sums of `even` and `odd` at j = i .. i + 2 kLanes - 1, alternating,
+  // into dst[0 .. 4 kLanes).
+  static void InterleavedTwo(float* dst, const TapSet& even, const TapSet& odd, std::size_t i) {
+    V e0, e1, o0, o1;
+    AtTwo(even, i, e0, e1);
+    AtTwo(odd, i, o0, o1);
+    L::StoreInterleaved(dst, e0, o0);
+    L::StoreInterleaved(dst + 2 * kW, e1, o1);
+  }
+
   static void SumInterleaved(float* out, const TapSet& even, const TapSet& odd, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 4 * kW <= n; i += 4 * kW) InterleavedFour(out + 2 * i, even, odd, i);
-    for (; i + kW <= n; i += kW) L::StoreInterleaved(out + 2 * i, At(even, i), At(odd, i));
-    if (i < n && n >= kW) {
-      L::StoreInterleaved(out + 2 * (n - kW), At(even, n - kW), At(odd, n - kW));
-      return;
-    }
-    for (; i < n; ++i) {
-      out[2 * i] = TapSum(even, i);
-      out[2 * i + 1] = TapSum(odd, i);
-    }
+    Cover(
+        n, [&](std::size_t i) { InterleavedFour(out + 2 * i, even, odd, i); },
+        [&](std::size_t i) { InterleavedTwo(out + 2 * i, even, odd, i); },
+        [&](std::size_t i) { L::StoreInterleaved(out + 2 * i, At(even, i), At(odd, i)); },
+        [&](std::size_t i) {
+          out[2 * i] = TapSum(even, i);
+          out[2 * i + 1] = TapSum(odd, i);
+        });
   }
 
   static void LevelsAt(std::uint8_t* out, const TapSet& even, const TapSet& odd, std::size_t i,
@@ -98,22 +146,24 @@ struct KernelBody {
 
   static void SumInterleavedBytes(std::uint8_t* out, const TapSet& even, const TapSet& odd,
                                   std::size_t n, ByteRule rule) {
-    std::size_t i = 0;
     float block[8 * kW];
-    for (; i + 4 * kW <= n; i += 4 * kW) {
-      InterleavedFour(block, even, odd, i);
-      for (std::size_t j = 0; j < 8; ++j)
-        L::StoreLevels(out + 2 * i + j * kW, L::Load(block + j * kW), rule);
-    }
-    for (; i + kW <= n; i += kW) LevelsAt(out, even, odd, i, rule);
-    if (i < n && n >= kW) {
-      LevelsAt(out, even, odd, n - kW, rule);
-      return;
-    }
-    for (; i < n; ++i) {
-      out[2 * i] = Level(TapSum(even, i), rule);
-      out[2 * i + 1] = Level(TapSum(odd, i), rule);
-    }
+    Cover(
+        n,
+        [&](std::size_t i) {
+          InterleavedFour(block, even, odd, i);
+          for (std::size_t j = 0; j < 8; ++j)
+            L::StoreLevels(out + 2 * i + j * kW, L::Load(block + j * kW), rule);
+        },
+        [&](std::size_t i) {
+          InterleavedTwo(block, even, odd, i);
+          for (std::size_t j = 0; j < 4; ++j)
+            L::StoreLevels(out + 2 * i + j * kW, L::Load(block + j * kW), rule);
+        },
+        [&](std::size_t i) { LevelsAt(out, even, odd, i, rule); },
+        [&](std::size_t i) {
+          out[2 * i] = Level(TapSum(even, i), rule);
+          out[2 * i + 1] = Level(TapSum(odd, i), rule);
+        });
   }
 
   static void Bytes(std::uint8_t* out, const float* in, std::size_t n, ByteRule rule) {

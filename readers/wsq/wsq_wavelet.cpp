@@ -195,13 +195,7 @@ class ColumnSynthesis {
  public:
   ColumnSynthesis(const SynthesisFilters& f, const Split& s, const float* plane, int width,
                   const WsqKernels& kernels, const ZeroRows& zeros)
-      : f_(f),
-        r_(s.region),
-        halves_(HalvesOf(s)),
-        plane_(plane),
-        width_(width),
-        kernels_(kernels),
-        runs_(std::max(TapCount(f.phase[0]), TapCount(f.phase[1]))) {
+      : f_(f), r_(s.region), halves_(HalvesOf(s)), plane_(plane), width_(width), kernels_(kernels) {
     nLow_ = LowHalf(r_.h);
     nHigh_ = HighHalf(r_.h);
     lowTop_ = s.highFirstV ? r_.y + nHigh_ : r_.y;
@@ -214,6 +208,7 @@ class ColumnSynthesis {
     }
     rows_.resize(std::max(TapCount(f.phase[0]), TapCount(f.phase[1])));
     src_.resize(rows_.size());
+    kept_.resize(rows_.size());
     // The rows of each half are those of the children above and below.
     const int topH = s.highFirstV ? HighHalf(r_.h) : LowHalf(r_.h);
     zero_.assign(static_cast<std::size_t>(r_.h), 0);
@@ -228,14 +223,19 @@ class ColumnSynthesis {
               static_cast<std::uint8_t>(((*known)[static_cast<std::size_t>(y)] != 0) << h);
       }
     // Rows with a zero half up to each row, and the taps' reach in each half.
+    // One pass, the three counts in locals.
     zeroBefore_.assign(static_cast<std::size_t>(r_.h) + 1, 0);
-    for (std::size_t y = 0; y < zero_.size(); ++y)
-      zeroBefore_[y + 1] = zeroBefore_[y] + (zero_[y] != 0);
-    for (int h = 0; h < 2; ++h) {
-      auto& before = halfZeroBefore_[static_cast<std::size_t>(h)];
-      before.assign(static_cast<std::size_t>(r_.h) + 1, 0);
-      for (std::size_t y = 0; y < zero_.size(); ++y)
-        before[y + 1] = before[y] + ((zero_[y] >> h) & 1);
+    halfZeroBefore_[0].assign(zeroBefore_.size(), 0);
+    halfZeroBefore_[1].assign(zeroBefore_.size(), 0);
+    int any = 0, half0 = 0, half1 = 0;
+    for (std::size_t y = 0; y < zero_.size(); ++y) {
+      const int m = zero_[y];
+      any += m != 0;
+      half0 += m & 1;
+      half1 += (m >> 1) & 1;
+      zeroBefore_[y + 1] = any;
+      halfZeroBefore_[0][y + 1] = half0;
+      halfZeroBefore_[1][y + 1] = half1;
     }
     for (std::size_t p = 0; p < 2; ++p) {
       const PhaseTaps& t = f.phase[p];
@@ -387,22 +387,29 @@ class ColumnSynthesis {
            zeroBefore_[static_cast<std::size_t>(first)];
   }
 
-  bool ZeroAt(int half, int row) const {
-    return (zero_[static_cast<std::size_t>(row)] >> half) & 1;
-  }
-
   // Columns [start, start + count) of the region by the taps whose rows are
   // not zeros in half `h`; true when none is left and the result is zeros.
   bool Sum(int h, std::size_t taps, const std::vector<float>& coef, int start, int count,
            float* out) {
-    runs_.Clear();
-    for (std::size_t k = 0; k < taps; ++k)
-      if (!ZeroAt(h, rows_[k])) runs_.Add(At(r_.y + rows_[k], r_.x + start), coef[k]);
-    if (runs_.empty()) {
+    // Every tap is written and only those not on zeros are counted, in
+    // locals: no branch per tap.
+    const float** src = src_.data();
+    float* kept = kept_.data();
+    const int* rows = rows_.data();
+    const std::uint8_t* zero = zero_.data();
+    const float* base = At(r_.y, r_.x + start);
+    int used = 0;
+    for (std::size_t k = 0; k < taps; ++k) {
+      const int row = rows[k];
+      src[used] = base + static_cast<std::ptrdiff_t>(row) * width_;
+      kept[used] = coef[k];
+      used += 1 - ((zero[static_cast<std::size_t>(row)] >> h) & 1);
+    }
+    if (used == 0) {
       std::fill(out, out + count, 0.0f);
       return true;
     }
-    kernels_.sum(out, runs_.Set(), static_cast<std::size_t>(count));
+    kernels_.sum(out, TapSet{src, kept, used}, static_cast<std::size_t>(count));
     return false;
   }
 
@@ -437,7 +444,7 @@ class ColumnSynthesis {
   std::array<std::vector<float>, 2> coef_;     // per phase: low taps', then high
   std::vector<int> rows_;                      // per tap: the region row it reads
   std::vector<const float*> src_;              // per tap: where it reads
-  PhaseRuns runs_;
+  std::vector<float> kept_;                    // the coefficients of the taps in src_
 };
 
 // Reflection of a half's margins: entry j is the sample at position j - margin.
