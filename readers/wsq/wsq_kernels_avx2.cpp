@@ -22,21 +22,25 @@ namespace {
 struct Avx2FloatLane {
   using V = __m256;
   static constexpr int kLanes = 8;
-  static V Zero() { return _mm256_setzero_ps(); }
-  static V Splat(float x) { return _mm256_set1_ps(x); }
-  static V Load(const float* p) { return _mm256_loadu_ps(p); }
-  static void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
-  static V Add(V a, V b) { return _mm256_add_ps(a, b); }
-  static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
-  static void StoreInterleaved(float* out, V even, V odd) {
-    const V lo = _mm256_unpacklo_ps(even, odd);  // pairs 0, 1 and 4, 5
-    const V hi = _mm256_unpackhi_ps(even, odd);  // pairs 2, 3 and 6, 7
-    _mm256_storeu_ps(out, _mm256_permute2f128_ps(lo, hi, 0x20));
-    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+  static ZORV_WSQ_INLINE V Zero() { return _mm256_setzero_ps(); }
+  static ZORV_WSQ_INLINE V Splat(float x) { return _mm256_set1_ps(x); }
+  static ZORV_WSQ_INLINE V Load(const float* p) { return _mm256_loadu_ps(p); }
+  static ZORV_WSQ_INLINE void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
+  static ZORV_WSQ_INLINE V Add(V a, V b) { return _mm256_add_ps(a, b); }
+  static ZORV_WSQ_INLINE V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  // UNPCKLPS and UNPCKHPS interleave within each 128-bit half: pairs 0, 1
+  // and 4, 5 in the low result, 2, 3 and 6, 7 in the high one.
+  static ZORV_WSQ_INLINE V InterleaveLow(V even, V odd) {
+    return _mm256_permute2f128_ps(_mm256_unpacklo_ps(even, odd), _mm256_unpackhi_ps(even, odd),
+                                  0x20);
+  }
+  static ZORV_WSQ_INLINE V InterleaveHigh(V even, V odd) {
+    return _mm256_permute2f128_ps(_mm256_unpacklo_ps(even, odd), _mm256_unpackhi_ps(even, odd),
+                                  0x31);
   }
   // VMAXPS and VMINPS return their second operand for a NaN or equal
   // operands, which makes them v > 0 ? v : 0 and v < 255 ? v : 255.
-  static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {
+  static ZORV_WSQ_INLINE void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {
     v = _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(rule.scale)), _mm256_set1_ps(rule.shift));
     v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
     const __m256i n = _mm256_cvttps_epi32(v);
