@@ -24,6 +24,7 @@
 #pragma GCC target("avx512f")
 #endif
 #include "wsq/wsq_kernel_body.h"
+#include "wsq/wsq_lane_avx2.h"
 
 namespace zorv_tool {
 namespace wsq {
@@ -32,6 +33,7 @@ namespace {
 struct Avx512FloatLane {
   using V = __m512;
   static constexpr int kLanes = 16;
+  using Half = Avx2FloatLane;
   static ZORV_WSQ_INLINE V Zero() { return _mm512_setzero_ps(); }
   static ZORV_WSQ_INLINE V Splat(float x) { return _mm512_set1_ps(x); }
   static ZORV_WSQ_INLINE V Load(const float* p) { return _mm512_loadu_ps(p); }
