@@ -118,6 +118,12 @@ ZORV_IO_API void ZORV_IO_CALL zorv_io_limits_init(zorv_io_limits* limits);
  * stored uncompressed) plus room for headers and metadata. */
 ZORV_IO_API uint64_t ZORV_IO_CALL zorv_io_max_file_bytes(int64_t max_pixels);
 
+/* The row stride of zorv.h's pixel buffer (ZorvRowStride: `width` rounded up
+ * to a multiple of 4), for 1 <= width <= INT_MAX - 3, the largest width whose
+ * stride fits an int; ZORV_IO_E_ARGUMENT for every other width. What a
+ * binding sizes its buffers with, instead of a copy of the rule. */
+ZORV_IO_API int ZORV_IO_CALL zorv_io_row_stride(int width);
+
 /* Heap bytes that decoding and measuring one width x height picture of a
  * file whose first bytes are `bytes` (its format decides) take at most,
  * the file's own bytes not included: what a reserve callback plans with.

@@ -24,14 +24,17 @@ expect() { # ARCHIVE ENTRY...
     grep -qx -F "$entry" <<<"$listing" || { echo "$archive lacks $entry"; exit 1; }
   done
 }
+# Both libraries: every image takes its row stride from the readers library.
 expect "$nupkg" lib/netstandard2.0/Zorv.Net.dll lib/netstandard2.0/Zorv.Net.dll.config \
-  runtimes/linux-x64/native/libzorv.so.3 runtimes/linux-x64/native/libzorv.so Zorv.Net.nuspec
-expect "$jarfile" org/zorv/Zorv.class org/zorv/NativeZorv.class linux-x86-64/libzorv.so
+  runtimes/linux-x64/native/libzorv.so.3 runtimes/linux-x64/native/libzorv.so \
+  runtimes/linux-x64/native/libzorv_io.so.3 runtimes/linux-x64/native/libzorv_io.so Zorv.Net.nuspec
+expect "$jarfile" org/zorv/Zorv.class org/zorv/NativeZorv.class linux-x86-64/libzorv.so \
+  linux-x86-64/libzorv_io.so
 for pair in x64:win32-x86-64 x86:win32-x86; do
   arch=${pair%%:*} folder=${pair#*:}
   if [ -f "build/windows-$arch/Zorv.dll" ]; then
-    expect "$nupkg" "runtimes/win-$arch/native/Zorv.dll"
-    expect "$jarfile" "$folder/zorv.dll"
+    expect "$nupkg" "runtimes/win-$arch/native/Zorv.dll" "runtimes/win-$arch/native/zorv_io.dll"
+    expect "$jarfile" "$folder/zorv.dll" "$folder/zorv_io.dll"
     echo "binding packages: win-$arch included"
   else
     echo "binding packages: no build/windows-$arch, win-$arch left out"

@@ -12,16 +12,13 @@ import numbers
 
 import numpy as np
 
+from ._io import row_stride
+
 BOTTOM_UP = "bottom-up"
 TOP_DOWN = "top-down"
 ROW_ORDERS = (BOTTOM_UP, TOP_DOWN)
 
 _INT_MAX = 2**31 - 1
-
-
-def row_stride(width: int) -> int:
-    """Bytes of one stored row: ``width`` rounded up to a multiple of 4."""
-    return (width + 3) // 4 * 4
 
 
 def as_image(image) -> np.ndarray:
@@ -53,7 +50,7 @@ def as_image(image) -> np.ndarray:
     height, width = arr.shape
     if width == 0 or height == 0:
         raise ValueError(f"image is empty (shape {arr.shape})")
-    if width > _INT_MAX - 3 or height > _INT_MAX:
+    if height > _INT_MAX:
         raise ValueError(f"image of shape {arr.shape} is too large for the library")
     return arr
 
@@ -85,7 +82,10 @@ class PixelBuffer:
         arr = as_image(image)
         rows = check_rows(rows)
         height, width = arr.shape
-        stride = row_stride(width)
+        try:
+            stride = row_stride(width)
+        except ValueError:
+            raise ValueError(f"image of shape {arr.shape} is too large for the library") from None
         data = np.zeros((height, stride), dtype=np.uint8)
         # Bottom-up: the picture's bottom row is stored first, so the
         # library's row index 0 (the last stored row) is the top row.

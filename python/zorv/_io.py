@@ -10,6 +10,7 @@ short ones that only copy or format keep it.
 from __future__ import annotations
 
 import ctypes
+import numbers
 import os
 import threading
 from typing import List, Optional, Sequence, Tuple
@@ -30,6 +31,8 @@ FORMAT_CSV, FORMAT_JSON = 0, 1
 DEFAULT_MAX_PIXELS = 100_000_000
 PART_SIZE = 64
 REASON_SIZE = 512
+# What a C int parameter can be given without ctypes wrapping it.
+_C_INT_MIN, _C_INT_MAX = -(2**31), 2**31 - 1
 
 
 class Limits(ctypes.Structure):
@@ -89,6 +92,7 @@ class Kept(ctypes.Structure):
 _DECLARATIONS = {
     "zorv_io_limits_init": (None, [_P(Limits)]),
     "zorv_io_max_file_bytes": (_c.c_uint64, [_c.c_int64]),
+    "zorv_io_row_stride": (_int, [_int]),
     "zorv_io_options_init": (None, [_P(Options)]),
     "zorv_io_decode": (_int, [_vp, _sz, _P(Limits), _P(_vp)]),
     "zorv_io_decode_path": (_int, [_c.c_char_p, _P(Limits), _P(_vp)]),
@@ -143,6 +147,24 @@ def limits(max_pixels: int = DEFAULT_MAX_PIXELS) -> Limits:
     libraries()[1].zorv_io_limits_init(ctypes.byref(out))
     out.max_pixels = max_pixels
     return out
+
+
+def row_stride(width: int) -> int:
+    """Bytes of one stored row of ``width`` pixels, by the library's rule
+    (``zorv_io_row_stride``): the width rounded up to a multiple of 4.
+    TypeError for a width that is not an int; ValueError for one below 1 or
+    whose stride does not fit a C int."""
+    value = width
+    if type(value) is not int:  # the common case skips the slower checks
+        if isinstance(value, bool) or not isinstance(value, (numbers.Integral, np.integer)):
+            raise TypeError(f"width must be an int, not {type(value).__name__}")
+        value = int(value)
+    stride = (libraries()[1].zorv_io_row_stride(value)
+              if _C_INT_MIN <= value <= _C_INT_MAX else E_ARGUMENT)
+    if stride < 0:
+        raise ValueError(f"width {value} has no row stride: it must be positive and its "
+                         "stride fit a C int")
+    return stride
 
 
 def options(threshold: Optional[int], rows_top_down: bool, details: bool = False) -> Options:
@@ -429,7 +451,7 @@ class DecodedFile:
 
     def pixels(self, index: int, width: int, height: int) -> np.ndarray:
         """Picture ``index`` as a 2-D uint8 array, row 0 the top row."""
-        stride = (width + 3) // 4 * 4
+        stride = row_stride(width)
         data = np.empty((height, stride), dtype=np.uint8)
         _check(libraries()[0].zorv_io_picture_pixels(self.handle, index, TOP_DOWN,
                                                      data.ctypes.data, data.nbytes))

@@ -191,6 +191,12 @@ uint64_t ZORV_IO_CALL zorv_io_max_file_bytes(int64_t max_pixels) {
   return DefaultMaxFileBytes(max_pixels);
 }
 
+int ZORV_IO_CALL zorv_io_row_stride(int width) {
+  // Past INT_MAX - 3 the rounded-up stride overflows an int.
+  if (width < 1 || width > INT_MAX - 3) return ZORV_IO_E_ARGUMENT;
+  return ZorvRowStride(width);
+}
+
 void ZORV_IO_CALL zorv_io_options_init(zorv_io_options* options) {
   if (!options) return;
   options->order = ZORV_IO_BOTTOM_UP;

@@ -14,9 +14,9 @@ GOOD = np.full((6, 7), 200, dtype=np.uint8)
 GOOD[2:4, 2:5] = 10
 
 
-def _as_strided_huge():
-    # 2^31 rows of one byte each without memory behind them.
-    return np.lib.stride_tricks.as_strided(np.zeros(1, np.uint8), (2**31, 1), (0, 0))
+def _as_strided_huge(shape=(2**31, 1)):
+    # Rows and columns without memory behind them (2^31 rows of one byte by default).
+    return np.lib.stride_tricks.as_strided(np.zeros(1, np.uint8), shape, (0, 0))
 
 
 CASES = [
@@ -39,6 +39,15 @@ CASES = [
     (lambda: zorv.measure(np.zeros((0, 5), np.uint8)), ValueError, "empty"),
     (lambda: zorv.measure(np.zeros((5, 0), np.uint8)), ValueError, "empty"),
     (lambda: zorv.measure(_as_strided_huge()), ValueError, "too large"),
+    # The last width whose stride fits an int is 2^31 - 4.
+    (lambda: zorv.measure(_as_strided_huge((1, 2**31 - 3))), ValueError, "too large"),
+    (lambda: zorv.row_stride(2**31 - 3), ValueError, "no row stride"),
+    (lambda: zorv.row_stride(2**32 + 8), ValueError, "no row stride"),
+    (lambda: zorv.row_stride(0), ValueError, "no row stride"),
+    (lambda: zorv.row_stride(-2**31), ValueError, "no row stride"),
+    (lambda: zorv.row_stride(-2**32 + 8), ValueError, "no row stride"),
+    (lambda: zorv.row_stride(8.0), TypeError, "width"),
+    (lambda: zorv.row_stride(True), TypeError, "width"),
     (lambda: zorv.measure(GOOD, threshold=256), ValueError, "0..255"),
     (lambda: zorv.measure(GOOD, threshold=-1), ValueError, "0..255"),
     (lambda: zorv.measure(GOOD, threshold=1.5), TypeError, "threshold"),

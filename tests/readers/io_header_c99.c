@@ -6,8 +6,10 @@
  * writes for the same files.
  * Usage: io_header_c99 WORK_FOLDER
  */
+#include "zorv.h"
 #include "zorv_io.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -81,6 +83,20 @@ static void Library(void) {
   CHECK(zorv_io_max_file_bytes(1000) == 8000u + (64u << 20));
   CHECK(zorv_io_peak_bytes(kPgm, sizeof kPgm, 0, 4) == 0);
   CHECK(zorv_io_peak_bytes(kPgm, sizeof kPgm, 5, 4) >= 20);
+}
+
+/* The stride is zorv.h's inline rule for every width whose stride fits an
+ * int, and an argument error on both sides of that range. */
+static void RowStride(void) {
+  static const int kRefused[] = {INT_MIN, -4, -1, 0, INT_MAX - 2, INT_MAX};
+  size_t i;
+  int width;
+  for (width = 1; width <= 1024; ++width) CHECK(zorv_io_row_stride(width) == ZorvRowStride(width));
+  CHECK(zorv_io_row_stride(1) == 4 && zorv_io_row_stride(5) == 8);
+  CHECK(zorv_io_row_stride(INT_MAX - 6) == INT_MAX - 3);
+  CHECK(zorv_io_row_stride(INT_MAX - 3) == INT_MAX - 3);
+  for (i = 0; i < sizeof kRefused / sizeof kRefused[0]; ++i)
+    CHECK(zorv_io_row_stride(kRefused[i]) == ZORV_IO_E_ARGUMENT);
 }
 
 static void DecodedPicture(void) {
@@ -382,6 +398,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Library();
+  RowStride();
   DecodedPicture();
   MeasuredRows();
   Refusals();

@@ -44,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Rounded-down means make the second plateau win (588 > 507).
         OtsuCase{"IntegerMeansDecide", {{10, 20, 20, 30}}, 21},
         // Equal scores at t = 1 and t = 129: the smaller wins.
-        OtsuCase{"TieGoesToSmallest", {{0, 128, 255}}, 1}, OtsuCase{"OneValue", {{7, 7, 7}}, 0},
+        OtsuCase{"TieGoesToSmallest", {{0, 128, 255}}, 1},
+        // t = 2 and t = 3 score 18 alike; candidates are searched two at a
+        // time, and these two fall in different halves of one pair.
+        OtsuCase{"TieWithinAPair", {{0, 1, 3}}, 2}, OtsuCase{"OneValue", {{7, 7, 7}}, 0},
         OtsuCase{"SinglePixel", {{42}}, 0},
         OtsuCase{"TwoValuesAnyCounts", {{30, 30, 30, 30, 30, 200}, {30, 30, 30, 30, 30, 30}}, 31},
         OtsuCase{"TwoValuesFewDark", {{9, 250, 250, 250, 250, 250, 250}}, 10},
@@ -102,10 +105,10 @@ TEST(PreZorv, MatchesExactBruteForceOnRandomImages) {
   }
 }
 
-TEST(PreZorv, MatchesExactBruteForceOnEitherSideOfTheQuotientBound) {
-  // Below 2^23 pixels the class means are truncated double quotients, from
-  // 2^23 on integer quotients: both sides of the switch.
-  const int sizes[][2] = {{2896, 2896}, {4096, 2048}};
+TEST(PreZorv, MatchesExactBruteForceOnEitherSideOfTheWidthSwitches) {
+  // Below 2^19 pixels the search runs in doubles, from 2^19 on in integers;
+  // the counts are 32-bit below 2^23 pixels and 64-bit from 2^23 on.
+  const int sizes[][2] = {{724, 724}, {725, 724}, {2896, 2896}, {4096, 2048}};
   std::uint32_t seed = 77;
   for (const auto& s : sizes) {
     const TestImage img = zorv_test::Random(s[0], s[1], seed++, 0, 255);

@@ -10,11 +10,13 @@ namespace ZorvNet
     public sealed class GrayImage
     {
         private readonly byte[] buffer;
+        private readonly int stride;
 
-        private GrayImage(byte[] buffer, int width, int height, RowOrder order, string part,
-                          int fingerPosition)
+        private GrayImage(byte[] buffer, int width, int stride, int height, RowOrder order,
+                          string part, int fingerPosition)
         {
             this.buffer = buffer;
+            this.stride = stride;
             Width = width;
             Height = height;
             Order = order;
@@ -26,7 +28,7 @@ namespace ZorvNet
         public int Height { get; private set; }
         public RowOrder Order { get; private set; }
         /// <summary>Bytes of one stored row: the width rounded up to a multiple of 4.</summary>
-        public int Stride { get { return RowStride(Width); } }
+        public int Stride { get { return stride; } }
         /// <summary>For a picture read from a file, what tells it apart there ("" for
         /// the first or only picture, "[2]" for a TIFF page, "#3" for a
         /// transaction's record); "" otherwise.</summary>
@@ -36,9 +38,17 @@ namespace ZorvNet
 
         internal byte[] Buffer { get { return buffer; } }
 
+        /// <summary>Bytes of one stored row of <paramref name="width"/> pixels, by the
+        /// readers library's rule (the width rounded up to a multiple of 4).
+        /// ArgumentOutOfRangeException for a width below 1 or one whose stride
+        /// exceeds int.</summary>
         public static int RowStride(int width)
         {
-            return (width + 3) / 4 * 4;
+            int bytes = Zorv.Native.zorv_io_row_stride(width);
+            if (bytes < 0)
+                throw new ArgumentOutOfRangeException(
+                    "width", width, "width must be positive and its row stride fit an int");
+            return bytes;
         }
 
         /// <summary>From <paramref name="width"/> × <paramref name="height"/> pixels,
@@ -57,7 +67,7 @@ namespace ZorvNet
         {
             if (pixels == null)
                 throw new ArgumentNullException("pixels");
-            CheckSize(width, height);
+            int rowStride = CheckSize(width, height);
             if (stride < width)
                 throw new ArgumentOutOfRangeException("stride", stride,
                                                       "stride must be at least the width " + width);
@@ -68,14 +78,13 @@ namespace ZorvNet
                     string.Format("{0}x{1} pixels with stride {2} need {3} bytes, not {4}",
                                   width, height, stride, needed, pixels.Length),
                     "pixels");
-            int rowStride = RowStride(width);
             var buffer = new byte[(long)rowStride * height];
             for (int y = 0; y < height; y++)
             {
                 int stored = order == RowOrder.BottomUp ? height - 1 - y : y;
                 Array.Copy(pixels, (long)y * stride, buffer, (long)stored * rowStride, width);
             }
-            return new GrayImage(buffer, width, height, order, "", -1);
+            return new GrayImage(buffer, width, rowStride, height, order, "", -1);
         }
 
         /// <summary>The first picture of an image file, read by the readers library
@@ -142,12 +151,13 @@ namespace ZorvNet
             string reasonText = Zorv.Utf8(reason);
             if (reasonText.Length > 0)
                 throw new ImageReadException(path + partText, reasonText);
-            var buffer = new byte[(long)RowStride(width) * height];
+            int rowStride = RowStride(width);
+            var buffer = new byte[(long)rowStride * height];
             status = Zorv.Native.zorv_io_picture_pixels(file, index, (int)order, buffer,
                                                         new UIntPtr((ulong)buffer.LongLength));
             if (status != Zorv.Native.ZORV_IO_OK)
                 throw Zorv.StatusException(status, path + partText);
-            return new GrayImage(buffer, width, height, order, partText, finger);
+            return new GrayImage(buffer, width, rowStride, height, order, partText, finger);
         }
 
         /// <summary>The pixel at column <paramref name="x"/> of picture row
@@ -180,15 +190,16 @@ namespace ZorvNet
             return (byte[])buffer.Clone();
         }
 
-        private static void CheckSize(int width, int height)
+        // The row stride of a checked size.
+        private static int CheckSize(int width, int height)
         {
-            if (width <= 0 || width > int.MaxValue - 3)
-                throw new ArgumentOutOfRangeException("width", width, "width must be 1..2^31-4");
+            int rowStride = RowStride(width);
             if (height <= 0)
                 throw new ArgumentOutOfRangeException("height", height, "height must be positive");
-            if ((long)RowStride(width) * height > int.MaxValue)
+            if ((long)rowStride * height > int.MaxValue)
                 throw new ArgumentException(
                     string.Format("a {0}x{1} image exceeds the 2 GiB array limit", width, height));
+            return rowStride;
         }
 
         internal static void CheckOrder(RowOrder order)

@@ -144,6 +144,9 @@ namespace ZorvNet
             public static extern ulong zorv_io_max_file_bytes(long maxPixels);
 
             [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+            public static extern int zorv_io_row_stride(int width);
+
+            [DllImport(IoLibrary, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
             public static extern ulong zorv_io_peak_bytes([In] byte[] bytes, UIntPtr size, long width,
                                                           long height);
 

@@ -19,15 +19,17 @@ import java.util.Objects;
 public final class GrayImage {
   private final Memory buffer;
   private final int width;
+  private final int stride;
   private final int height;
   private final RowOrder order;
   private final String part;
   private final int fingerPosition;
 
-  private GrayImage(Memory buffer, int width, int height, RowOrder order, String part,
-      int fingerPosition) {
+  private GrayImage(Memory buffer, int width, int stride, int height, RowOrder order,
+      String part, int fingerPosition) {
     this.buffer = buffer;
     this.width = width;
+    this.stride = stride;
     this.height = height;
     this.order = order;
     this.part = part;
@@ -48,7 +50,7 @@ public final class GrayImage {
 
   /** Bytes of one stored row: the width rounded up to a multiple of 4. */
   public int stride() {
-    return rowStride(width);
+    return stride;
   }
 
   /** For a picture read from a file, what tells it apart there ("" for the first). */
@@ -65,8 +67,19 @@ public final class GrayImage {
     return buffer;
   }
 
+  /**
+   * Bytes of one stored row of {@code width} pixels, by the readers library's
+   * rule (the width rounded up to a multiple of 4).
+   *
+   * @throws IllegalArgumentException for a width below 1 or one whose stride exceeds an int
+   */
   public static int rowStride(int width) {
-    return (width + 3) / 4 * 4;
+    int bytes = NativeZorvIo.library().zorv_io_row_stride(width);
+    if (bytes < 0) {
+      throw new IllegalArgumentException(
+          "width must be positive and its row stride fit an int, not " + width);
+    }
+    return bytes;
   }
 
   /** From width × height pixels, the top row first, stored bottom-up. */
@@ -87,7 +100,7 @@ public final class GrayImage {
     if (pixels == null) {
       throw new IllegalArgumentException("pixels is null");
     }
-    checkSize(width, height);
+    int rowStride = checkSize(width, height);
     if (stride < width) {
       throw new IllegalArgumentException("stride " + stride + " is below the width " + width);
     }
@@ -97,14 +110,13 @@ public final class GrayImage {
       throw new IllegalArgumentException(width + "x" + height + " pixels with stride " + stride
           + " need " + needed + " bytes, not " + pixels.length);
     }
-    int rowStride = rowStride(width);
     Memory buffer = new Memory((long) rowStride * height);
     buffer.clear();
     for (int y = 0; y < height; y++) {
       int stored = order == RowOrder.BOTTOM_UP ? height - 1 - y : y;
       buffer.write((long) stored * rowStride, pixels, y * stride, width);
     }
-    return new GrayImage(buffer, width, height, order, "", -1);
+    return new GrayImage(buffer, width, rowStride, height, order, "", -1);
   }
 
   /** The first picture of an image file, read by the readers library. */
@@ -170,13 +182,14 @@ public final class GrayImage {
     if (!reasonText.isEmpty()) {
       throw new ImageReadException(path + partText, reasonText);
     }
-    long size = (long) rowStride(width.getValue()) * height.getValue();
+    int rowStride = rowStride(width.getValue());
+    long size = (long) rowStride * height.getValue();
     Memory buffer = new Memory(Math.max(size, 1));
     status = io.zorv_io_picture_pixels(file, at, order.code, buffer, new NativeZorvIo.SizeT(size));
     if (status != NativeZorvIo.ZORV_IO_OK) {
       throw Zorv.statusException(status, path + partText);
     }
-    return new GrayImage(buffer, width.getValue(), height.getValue(), order, partText,
+    return new GrayImage(buffer, width.getValue(), rowStride, height.getValue(), order, partText,
         finger.getValue());
   }
 
@@ -185,7 +198,7 @@ public final class GrayImage {
     Objects.checkIndex(x, width);
     Objects.checkIndex(y, height);
     int stored = order == RowOrder.BOTTOM_UP ? height - 1 - y : y;
-    return buffer.getByte((long) stored * stride() + x) & 0xff;
+    return buffer.getByte((long) stored * stride + x) & 0xff;
   }
 
   /** width × height pixels, the top row first. */
@@ -193,26 +206,26 @@ public final class GrayImage {
     byte[] pixels = new byte[width * height];
     for (int y = 0; y < height; y++) {
       int stored = order == RowOrder.BOTTOM_UP ? height - 1 - y : y;
-      buffer.read((long) stored * stride(), pixels, y * width, width);
+      buffer.read((long) stored * stride, pixels, y * width, width);
     }
     return pixels;
   }
 
   /** A copy of the library's pixel buffer: height rows of stride bytes. */
   public byte[] toBuffer() {
-    return buffer.getByteArray(0, stride() * height);
+    return buffer.getByteArray(0, stride * height);
   }
 
-  private static void checkSize(int width, int height) {
-    if (width <= 0 || width > Integer.MAX_VALUE - 3) {
-      throw new IllegalArgumentException("width must be 1..2^31-4, not " + width);
-    }
+  /** The row stride of a checked size. */
+  private static int checkSize(int width, int height) {
+    int rowStride = rowStride(width);
     if (height <= 0) {
       throw new IllegalArgumentException("height must be positive, not " + height);
     }
-    if ((long) rowStride(width) * height > Integer.MAX_VALUE) {
+    if ((long) rowStride * height > Integer.MAX_VALUE) {
       throw new IllegalArgumentException("a " + width + "x" + height + " image exceeds 2 GiB");
     }
+    return rowStride;
   }
 
   static void checkOrder(RowOrder order) {

@@ -133,6 +133,8 @@ public interface NativeZorvIo extends Library {
 
   long zorv_io_max_file_bytes(long maxPixels);
 
+  int zorv_io_row_stride(int width);
+
   long zorv_io_peak_bytes(Pointer bytes, SizeT size, long width, long height);
 
   void zorv_io_options_init(zorv_io_options options);
