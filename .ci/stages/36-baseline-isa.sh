@@ -15,7 +15,7 @@ start=$SECONDS
 [ "$(uname -m)" = x86_64 ] || { echo "baseline-isa: not an x86-64 machine, skipped"; exit 0; }
 scripts/setup-deps.sh .ci/packages/baseline-isa.txt
 cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$jobs" --target zorv zorv-tool fast_path_test tool_test >/dev/null
+cmake --build --preset ci -j "$jobs" --target zorv zorv-tool fast_path_test readers_test >/dev/null
 
 .ci/lib/check-baseline-isa.sh build/ci/libzorv.so build/ci/CMakeFiles/zorv_objects.dir
 .ci/lib/check-baseline-isa.sh build/ci/tools/zorv build/ci/CMakeFiles/zorv_objects.dir \
@@ -24,7 +24,7 @@ cmake --build --preset ci -j "$jobs" --target zorv zorv-tool fast_path_test tool
 for cpu in Nehalem Conroe; do
   run=(qemu-x86_64 -cpu "$cpu")
   "${run[@]}" build/ci/tests/frequency/fast_path_test --gtest_brief=1
-  "${run[@]}" build/ci/tests/tool/tool_test --gtest_filter='Wsq*' --gtest_brief=1
+  "${run[@]}" build/ci/tests/readers/readers_test --gtest_filter='Wsq*' --gtest_brief=1
   cmake -DZORV="$PWD/build/ci/tools/zorv" "-DZORV_EMULATOR=qemu-x86_64;-cpu;$cpu" \
     -DWORK="$PWD/build/ci/baseline-isa-$cpu" -P tests/conformance/run_conformance.cmake
   echo "baseline-isa: $cpu passed"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "wsq/wsq_inline.h"
+
 namespace zorv_tool {
 namespace wsq {
 
@@ -143,14 +145,6 @@ inline int NextSymbol(BitReader& in, const HuffmanTable& t) {
   }
   return -1;
 }
-
-#if defined(__GNUC__)
-#define ZORV_WSQ_INLINE inline __attribute__((always_inline))
-#elif defined(_MSC_VER)
-#define ZORV_WSQ_INLINE __forceinline
-#else
-#define ZORV_WSQ_INLINE inline
-#endif
 
 // One block's decoding, a symbol a step, into entries of its own; it stops
 // at its first fault, or at a value beyond `coded` coefficients. Plain data

@@ -14,39 +14,10 @@
 
 ZORV_AVX2_BEGIN
 #include "wsq/wsq_kernel_body.h"
+#include "wsq/wsq_lane_avx2.h"
 
 namespace zorv_tool {
 namespace wsq {
-namespace {
-
-struct Avx2FloatLane {
-  using V = __m256;
-  static constexpr int kLanes = 8;
-  static V Zero() { return _mm256_setzero_ps(); }
-  static V Splat(float x) { return _mm256_set1_ps(x); }
-  static V Load(const float* p) { return _mm256_loadu_ps(p); }
-  static void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
-  static V Add(V a, V b) { return _mm256_add_ps(a, b); }
-  static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
-  static void StoreInterleaved(float* out, V even, V odd) {
-    const V lo = _mm256_unpacklo_ps(even, odd);  // pairs 0, 1 and 4, 5
-    const V hi = _mm256_unpackhi_ps(even, odd);  // pairs 2, 3 and 6, 7
-    _mm256_storeu_ps(out, _mm256_permute2f128_ps(lo, hi, 0x20));
-    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
-  }
-  // VMAXPS and VMINPS return their second operand for a NaN or equal
-  // operands, which makes them v > 0 ? v : 0 and v < 255 ? v : 255.
-  static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {
-    v = _mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(rule.scale)), _mm256_set1_ps(rule.shift));
-    v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
-    const __m256i n = _mm256_cvttps_epi32(v);
-    __m128i p = _mm_packs_epi32(_mm256_castsi256_si128(n), _mm256_extracti128_si256(n, 1));
-    p = _mm_packus_epi16(p, p);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), p);
-  }
-};
-
-}  // namespace
 
 const WsqKernels kAvx2WsqKernels = KernelBody<Avx2FloatLane>::Kernels();
 

@@ -19,20 +19,16 @@ namespace {
 struct NeonFloatLane {
   using V = float32x4_t;
   static constexpr int kLanes = 4;
-  static V Zero() { return vdupq_n_f32(0.0f); }
-  static V Splat(float x) { return vdupq_n_f32(x); }
-  static V Load(const float* p) { return vld1q_f32(p); }
-  static void Store(float* p, V v) { vst1q_f32(p, v); }
-  static V Add(V a, V b) { return vaddq_f32(a, b); }
-  static V Mul(V a, V b) { return vmulq_f32(a, b); }
-  static void StoreInterleaved(float* out, V even, V odd) {
-    float32x4x2_t pair;
-    pair.val[0] = even;
-    pair.val[1] = odd;
-    vst2q_f32(out, pair);
-  }
+  static ZORV_WSQ_INLINE V Zero() { return vdupq_n_f32(0.0f); }
+  static ZORV_WSQ_INLINE V Splat(float x) { return vdupq_n_f32(x); }
+  static ZORV_WSQ_INLINE V Load(const float* p) { return vld1q_f32(p); }
+  static ZORV_WSQ_INLINE void Store(float* p, V v) { vst1q_f32(p, v); }
+  static ZORV_WSQ_INLINE V Add(V a, V b) { return vaddq_f32(a, b); }
+  static ZORV_WSQ_INLINE V Mul(V a, V b) { return vmulq_f32(a, b); }
+  static ZORV_WSQ_INLINE V InterleaveLow(V even, V odd) { return vzip1q_f32(even, odd); }
+  static ZORV_WSQ_INLINE V InterleaveHigh(V even, V odd) { return vzip2q_f32(even, odd); }
   // FMAX would keep a NaN: the comparisons are written out.
-  static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {
+  static ZORV_WSQ_INLINE void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {
     v = vaddq_f32(vmulq_f32(v, vdupq_n_f32(rule.scale)), vdupq_n_f32(rule.shift));
     const V zero = vdupq_n_f32(0.0f), top = vdupq_n_f32(255.0f);
     v = vbslq_f32(vcgtq_f32(v, zero), v, zero);

@@ -8,17 +8,17 @@ namespace {
 struct ScalarFloatLane {
   using V = float;
   static constexpr int kLanes = 1;
-  static V Zero() { return 0.0f; }
-  static V Splat(float x) { return x; }
-  static V Load(const float* p) { return *p; }
-  static void Store(float* p, V v) { *p = v; }
-  static V Add(V a, V b) { return a + b; }
-  static V Mul(V a, V b) { return a * b; }
-  static void StoreInterleaved(float* out, V even, V odd) {
-    out[0] = even;
-    out[1] = odd;
+  static ZORV_WSQ_INLINE V Zero() { return 0.0f; }
+  static ZORV_WSQ_INLINE V Splat(float x) { return x; }
+  static ZORV_WSQ_INLINE V Load(const float* p) { return *p; }
+  static ZORV_WSQ_INLINE void Store(float* p, V v) { *p = v; }
+  static ZORV_WSQ_INLINE V Add(V a, V b) { return a + b; }
+  static ZORV_WSQ_INLINE V Mul(V a, V b) { return a * b; }
+  static ZORV_WSQ_INLINE V InterleaveLow(V even, V) { return even; }
+  static ZORV_WSQ_INLINE V InterleaveHigh(V, V odd) { return odd; }
+  static ZORV_WSQ_INLINE void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {
+    *out = Level(v, rule);
   }
-  static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) { *out = Level(v, rule); }
 };
 
 }  // namespace

@@ -8,38 +8,10 @@
 #include <cstring>
 
 #include "wsq/wsq_kernel_body.h"
+#include "wsq/wsq_lane_sse2.h"
 
 namespace zorv_tool {
 namespace wsq {
-namespace {
-
-struct Sse2FloatLane {
-  using V = __m128;
-  static constexpr int kLanes = 4;
-  static V Zero() { return _mm_setzero_ps(); }
-  static V Splat(float x) { return _mm_set1_ps(x); }
-  static V Load(const float* p) { return _mm_loadu_ps(p); }
-  static void Store(float* p, V v) { _mm_storeu_ps(p, v); }
-  static V Add(V a, V b) { return _mm_add_ps(a, b); }
-  static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
-  static void StoreInterleaved(float* out, V even, V odd) {
-    _mm_storeu_ps(out, _mm_unpacklo_ps(even, odd));
-    _mm_storeu_ps(out + 4, _mm_unpackhi_ps(even, odd));
-  }
-  // MAXPS and MINPS return their second operand for a NaN or equal
-  // operands, which makes them v > 0 ? v : 0 and v < 255 ? v : 255.
-  static void StoreLevels(std::uint8_t* out, V v, ByteRule rule) {
-    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(rule.scale)), _mm_set1_ps(rule.shift));
-    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    __m128i n = _mm_cvttps_epi32(v);
-    n = _mm_packs_epi32(n, n);
-    n = _mm_packus_epi16(n, n);
-    const int four = _mm_cvtsi128_si32(n);
-    std::memcpy(out, &four, 4);
-  }
-};
-
-}  // namespace
 
 const WsqKernels kSse2WsqKernels = KernelBody<Sse2FloatLane>::Kernels();
 

@@ -76,6 +76,7 @@ class Dequantizer {
     int x = x_, w = w_;
     double binWidth = binWidth_, halfZero = halfZero_;
     const double centre = centre_;
+    const float* levels = levels_ + kTabled;
     std::int32_t nonZero = 0;  // of the current row
     for (const std::int32_t* e = entries; e != entries + count && row != nullptr; ++e) {
       // Without branches (masks, not conditions, which the compiler would
@@ -83,7 +84,10 @@ class Dequantizer {
       // stores a 0 where the plane holds one already.
       const std::int32_t run = -(*e & 1);
       const std::int32_t n = *e >> 1;
-      row[x] = Sample(n & ~run, centre, binWidth, halfZero);
+      const std::int32_t value = n & ~run;
+      row[x] = static_cast<std::uint32_t>(value + kTabled) <= 2 * kTabled
+                   ? levels[value]
+                   : Sample(value, centre, binWidth, halfZero);
       nonZero |= n & ~run;
       x += 1 + ((n - 1) & run);
       if (x >= w) {
@@ -105,6 +109,10 @@ class Dequantizer {
   }
 
  private:
+  // Values up to this magnitude are looked up (most are small), the rest
+  // formed by Sample().
+  static constexpr std::int32_t kTabled = 127;
+
   struct Band {
     Rect rect;
     double binWidth;
@@ -149,6 +157,14 @@ class Dequantizer {
     rowsLeft_ = b.rect.h;
     binWidth_ = b.binWidth;
     halfZero_ = b.halfZero;
+    // Sample(v) for |v| <= kTabled: the positive values as Sample forms them,
+    // the negative ones negated (Sample negates the double, and rounding to
+    // float is symmetric), 0 as 0.
+    float* levels = levels_ + kTabled;
+    levels[0] = 0.0f;
+    for (std::int32_t v = 1; v <= kTabled; ++v)
+      levels[v] = static_cast<float>((static_cast<double>(v) - centre_) * binWidth_ + halfZero_);
+    for (std::int32_t v = 1; v <= kTabled; ++v) levels[-v] = -levels[v];
     rowNonZero_ = bands_[current_].nonZero.data();
     row_ = plane_ + static_cast<std::size_t>(b.rect.y) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(b.rect.x);
@@ -165,6 +181,7 @@ class Dequantizer {
   float* row_ = nullptr;
   int x_ = 0, w_ = 0, rowsLeft_ = 0;
   double binWidth_ = 0, halfZero_ = 0;
+  float levels_[2 * kTabled + 1];  // the current subband's values from -kTabled
 };
 
 }  // namespace

@@ -193,15 +193,25 @@ ColumnHalves HalvesOf(const Split& s) {
 // each horizontal half on its own so that rows of zeros in either drop out.
 class ColumnSynthesis {
  public:
-  ColumnSynthesis(const SynthesisFilters& f, const Split& s, const float* plane, int width,
-                  const WsqKernels& kernels, const ZeroRows& zeros)
-      : f_(f),
-        r_(s.region),
-        halves_(HalvesOf(s)),
-        plane_(plane),
-        width_(width),
-        kernels_(kernels),
-        runs_(std::max(TapCount(f.phase[0]), TapCount(f.phase[1]))) {
+  // One object for every split in turn (Start), so that its buffers are
+  // allocated once.
+  ColumnSynthesis(const SynthesisFilters& f, const float* plane, int width,
+                  const WsqKernels& kernels)
+      : f_(f), plane_(plane), width_(width), kernels_(kernels) {
+    rows_.resize(std::max(TapCount(f.phase[0]), TapCount(f.phase[1])));
+    src_.resize(rows_.size());
+    kept_.resize(rows_.size());
+  }
+
+  // Makes `s` the split whose rows Row() forms; `zeros` tells which rows of
+  // its children are zeros.
+  void Start(const Split& s, const ZeroRows& zeros) {
+    const SynthesisFilters& f = f_;
+    r_ = s.region;
+    halves_ = HalvesOf(s);
+    reach_ = {};
+    lowTaps_ = {};
+    contiguous_ = {};
     nLow_ = LowHalf(r_.h);
     nHigh_ = HighHalf(r_.h);
     lowTop_ = s.highFirstV ? r_.y + nHigh_ : r_.y;
@@ -212,8 +222,6 @@ class ColumnSynthesis {
       coef_[p] = t.lowCoef;
       if (nHigh_) coef_[p].insert(coef_[p].end(), t.highCoef.begin(), t.highCoef.end());
     }
-    rows_.resize(std::max(TapCount(f.phase[0]), TapCount(f.phase[1])));
-    src_.resize(rows_.size());
     // The rows of each half are those of the children above and below.
     const int topH = s.highFirstV ? HighHalf(r_.h) : LowHalf(r_.h);
     zero_.assign(static_cast<std::size_t>(r_.h), 0);
@@ -228,18 +236,24 @@ class ColumnSynthesis {
               static_cast<std::uint8_t>(((*known)[static_cast<std::size_t>(y)] != 0) << h);
       }
     // Rows with a zero half up to each row, and the taps' reach in each half.
+    // One pass, the three counts in locals.
     zeroBefore_.assign(static_cast<std::size_t>(r_.h) + 1, 0);
-    for (std::size_t y = 0; y < zero_.size(); ++y)
-      zeroBefore_[y + 1] = zeroBefore_[y] + (zero_[y] != 0);
-    for (int h = 0; h < 2; ++h) {
-      auto& before = halfZeroBefore_[static_cast<std::size_t>(h)];
-      before.assign(static_cast<std::size_t>(r_.h) + 1, 0);
-      for (std::size_t y = 0; y < zero_.size(); ++y)
-        before[y + 1] = before[y] + ((zero_[y] >> h) & 1);
+    halfZeroBefore_[0].assign(zeroBefore_.size(), 0);
+    halfZeroBefore_[1].assign(zeroBefore_.size(), 0);
+    int any = 0, half0 = 0, half1 = 0;
+    for (std::size_t y = 0; y < zero_.size(); ++y) {
+      const int m = zero_[y];
+      any += m != 0;
+      half0 += m & 1;
+      half1 += (m >> 1) & 1;
+      zeroBefore_[y + 1] = any;
+      halfZeroBefore_[0][y + 1] = half0;
+      halfZeroBefore_[1][y + 1] = half1;
     }
     for (std::size_t p = 0; p < 2; ++p) {
       const PhaseTaps& t = f.phase[p];
       Reach& reach = reach_[p];
+      rowOffset_[p].clear();
       for (const int o : t.lowOffset) {
         reach.lowFirst = std::min(reach.lowFirst, o);
         reach.lowLast = std::max(reach.lowLast, o);
@@ -387,22 +401,29 @@ class ColumnSynthesis {
            zeroBefore_[static_cast<std::size_t>(first)];
   }
 
-  bool ZeroAt(int half, int row) const {
-    return (zero_[static_cast<std::size_t>(row)] >> half) & 1;
-  }
-
   // Columns [start, start + count) of the region by the taps whose rows are
   // not zeros in half `h`; true when none is left and the result is zeros.
   bool Sum(int h, std::size_t taps, const std::vector<float>& coef, int start, int count,
            float* out) {
-    runs_.Clear();
-    for (std::size_t k = 0; k < taps; ++k)
-      if (!ZeroAt(h, rows_[k])) runs_.Add(At(r_.y + rows_[k], r_.x + start), coef[k]);
-    if (runs_.empty()) {
+    // Every tap is written and only those not on zeros are counted, in
+    // locals: no branch per tap.
+    const float** src = src_.data();
+    float* kept = kept_.data();
+    const int* rows = rows_.data();
+    const std::uint8_t* zero = zero_.data();
+    const float* base = At(r_.y, r_.x + start);
+    int used = 0;
+    for (std::size_t k = 0; k < taps; ++k) {
+      const int row = rows[k];
+      src[used] = base + static_cast<std::ptrdiff_t>(row) * width_;
+      kept[used] = coef[k];
+      used += 1 - ((zero[static_cast<std::size_t>(row)] >> h) & 1);
+    }
+    if (used == 0) {
       std::fill(out, out + count, 0.0f);
       return true;
     }
-    kernels_.sum(out, runs_.Set(), static_cast<std::size_t>(count));
+    kernels_.sum(out, TapSet{src, kept, used}, static_cast<std::size_t>(count));
     return false;
   }
 
@@ -437,15 +458,14 @@ class ColumnSynthesis {
   std::array<std::vector<float>, 2> coef_;     // per phase: low taps', then high
   std::vector<int> rows_;                      // per tap: the region row it reads
   std::vector<const float*> src_;              // per tap: where it reads
-  PhaseRuns runs_;
+  std::vector<float> kept_;                    // the coefficients of the taps in src_
 };
 
 // Reflection of a half's margins: entry j is the sample at position j - margin.
-std::vector<int> ExtensionIndex(int length, int margin, Reflect left, Reflect right) {
-  std::vector<int> idx(static_cast<std::size_t>(length + 2 * margin));
+void ExtensionIndex(int length, int margin, Reflect left, Reflect right, std::vector<int>& idx) {
+  idx.resize(static_cast<std::size_t>(length + 2 * margin));
   for (int j = 0; j < length + 2 * margin; ++j)
     idx[static_cast<std::size_t>(j)] = ReflectIndex(j - margin, length, left, right);
-  return idx;
 }
 
 // A half of a row with its reflected margins.
@@ -465,15 +485,24 @@ void Extend(const float* src, int length, int margin, const std::vector<int>& id
 // the sums run over contiguous data. A half known to be zeros drops out.
 class RowSynthesis {
  public:
-  RowSynthesis(const SynthesisFilters& f, const Split& s) : highFirst_(s.highFirstH) {
+  // One object for every split in turn (Start), as ColumnSynthesis.
+  explicit RowSynthesis(const SynthesisFilters& f) : f_(f) {}
+
+  // Makes `s` the split whose rows Floats() and Levels() form.
+  void Start(const Split& s) {
+    const SynthesisFilters& f = f_;
+    highFirst_ = s.highFirstH;
     const int w = s.region.w;
     nLow_ = LowHalf(w);
     nHigh_ = HighHalf(w);
     const int m = f.margin;
     Reflect low[2], high[2];
     HalfEnds(w, low, high);
-    lowIdx_ = ExtensionIndex(nLow_, m, low[0], low[1]);
-    if (nHigh_) highIdx_ = ExtensionIndex(nHigh_, m, high[0], high[1]);
+    ExtensionIndex(nLow_, m, low[0], low[1], lowIdx_);
+    if (nHigh_)
+      ExtensionIndex(nHigh_, m, high[0], high[1], highIdx_);
+    else
+      highIdx_.clear();
     lowExt_.resize(lowIdx_.size());
     highExt_.resize(highIdx_.size());
     margin_ = m;
@@ -482,6 +511,7 @@ class RowSynthesis {
       for (std::size_t p = 0; p < 2; ++p) {
         const PhaseTaps& t = f.phase[p];
         PhaseRuns& runs = runs_[use][p];
+        runs.Clear();
         runs.Reserve(TapCount(t));
         if (use & 1)
           for (std::size_t k = 0; k < t.lowOffset.size(); ++k)
@@ -537,7 +567,8 @@ class RowSynthesis {
     return use;
   }
 
-  bool highFirst_;
+  const SynthesisFilters& f_;
+  bool highFirst_ = false;
   int nLow_ = 0, nHigh_ = 0, margin_ = 0;
   std::vector<int> lowIdx_, highIdx_;
   std::vector<float> lowExt_, highExt_;
@@ -560,22 +591,25 @@ void Synthesize(const Layout& layout, const SynthesisFilters& filters, const Wsq
   for (std::size_t j = fused ? 1 : 0; j < layout.splits.size(); ++j)
     area = std::max(area, Area(layout.splits[j].region));
   std::unique_ptr<float[]> scratch(new float[area]);  // every value written before it is read
+  ColumnSynthesis columns(filters, plane, width, kernels);
+  RowSynthesis rows(filters);
+  std::vector<std::uint8_t> zero;
   for (auto s = layout.splits.rbegin(); s != layout.splits.rend(); ++s) {
     const Rect& r = s->region;
     if (r.w <= 0 || r.h <= 0) continue;
     if (fused && &*s == &whole) break;
     // Columns into the scratch, then its rows back into the region.
-    ColumnSynthesis columns(filters, *s, plane, width, kernels, zeros);
+    columns.Start(*s, zeros);
     const int lowHalf = columns.halves().lowHalf;
     const std::size_t w = static_cast<std::size_t>(r.w);
-    std::vector<std::uint8_t> zero(2 * static_cast<std::size_t>(r.h));
+    zero.resize(2 * static_cast<std::size_t>(r.h));
     for (int n = 0; n < r.h; ++n) {
       bool z[2];
       columns.Row(n, scratch.get() + static_cast<std::size_t>(n) * w, z);
       zero[2 * static_cast<std::size_t>(n)] = z[lowHalf];
       zero[2 * static_cast<std::size_t>(n) + 1] = z[1 - lowHalf];
     }
-    RowSynthesis rows(filters, *s);
+    rows.Start(*s);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(r.h));
     for (int n = 0; n < r.h; ++n)
       out[static_cast<std::size_t>(n)] =
@@ -596,9 +630,9 @@ void Synthesize(const Layout& layout, const SynthesisFilters& filters, const Wsq
   // columns need no scratch: each output row is synthesized down its columns
   // and then along itself.
   std::vector<float> row(w);
-  ColumnSynthesis columns(filters, whole, plane, width, kernels, zeros);
+  columns.Start(whole, zeros);
   const int lowHalf = columns.halves().lowHalf;
-  RowSynthesis rows(filters, whole);
+  rows.Start(whole);
   for (int n = 0; n < height; ++n) {
     bool z[2];
     columns.Row(n, row.data(), z);

@@ -119,6 +119,24 @@ TEST(WsqPixels, GeneratedFilesDecodeAsBefore) {
   for (const auto& [name, file] : Fixtures()) EXPECT_TRUE(Agree(file, name)) << name;
 }
 
+// Every width from 1 to 240, a few rows each: the runs of every split (the
+// whole picture's half rows, the deeper splits' columns and half rows) then
+// end in every way a kernel covers a run's tail, on every lane width; wide
+// enough at the top for five blocks of the widest lanes and a tail of each
+// size after them.
+TEST(WsqPixels, EveryWidthDecodesAsBefore) {
+  WsqOptions o;
+  o.binWidth = 3.0;
+  for (int width = 1; width <= 240; ++width) {
+    const int height = 3 + width % 5;
+    const std::string name = std::to_string(width) + "x" + std::to_string(height);
+    EXPECT_TRUE(
+        Agree(EncodeWsq(SyntheticPrint(width, height, static_cast<std::uint64_t>(width)), o), name))
+        << name;
+    if (HasFailure()) return;
+  }
+}
+
 TEST(WsqPixels, RealPrintsDecodeAsBefore) {
   const auto prints = RealPrints();
   if (prints.empty())
