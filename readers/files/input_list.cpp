@@ -41,14 +41,21 @@ struct Walker {
       Skip("folder already visited (a link loop)");
       return;
     }
-    std::vector<std::string> entries, files, folders;
+    std::vector<FolderEntry> entries;
+    std::vector<std::string> files, folders;
     std::string error;
     if (!ListFolder(folder, entries, error)) {
       out.push_back(InputItem{folder, error});
       return;
     }
-    for (const std::string& entry : entries) {
-      const PathInfo info = InspectPath(entry);  // the kind of what a link leads to
+    for (const FolderEntry& listed : entries) {
+      const std::string& entry = listed.path;
+      PathInfo info;
+      if (listed.known) {
+        info.kind = listed.kind;
+      } else {
+        info = InspectPath(entry);  // the kind of what a link leads to
+      }
       if (info.kind == PathKind::kFolder) {
         if (!options.recursive) {
           Skip("folder (use -r)");

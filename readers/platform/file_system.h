@@ -26,9 +26,19 @@ std::string KindName(PathKind kind);
 // "a FIFO, not an image file": why a special file is not read.
 std::string NotAnImageFile(PathKind kind);
 
-// The names in a folder (without . and ..) joined to the folder's name with
-// the system's separator; false with the reason when it cannot be listed.
-bool ListFolder(const std::string& folder, std::vector<std::string>& paths, std::string& error);
+// A name in a folder, joined to the folder's name with the system's
+// separator, and its kind when the listing itself tells it for certain (a
+// file or folder that is not a link); else `known` is false and the kind
+// takes InspectPath.
+struct FolderEntry {
+  std::string path;
+  PathKind kind = PathKind::kMissing;
+  bool known = false;
+};
+
+// The entries of a folder (without . and ..); false with the reason when it
+// cannot be listed.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error);
 
 // The identity of the folder a name leads to (device or volume, and file
 // number), so that a walk visits each folder once; false when unknown.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -24,8 +25,14 @@ PathKind KindOf(mode_t mode) {
 PathInfo InspectPath(const std::string& path) {
   PathInfo info;
   struct stat st {};
-  info.link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-  if (stat(path.c_str(), &st) != 0) {  // follows links
+  // One call for a name that is not a link: a walk of a large collection
+  // makes this call once a name, before any job starts.
+  if (lstat(path.c_str(), &st) != 0) {
+    info.reason = SystemErrorReason(errno);
+    return info;
+  }
+  info.link = S_ISLNK(st.st_mode);
+  if (info.link && stat(path.c_str(), &st) != 0) {  // follows links
     info.reason = SystemErrorReason(errno);
     return info;
   }
@@ -33,7 +40,7 @@ PathInfo InspectPath(const std::string& path) {
   return info;
 }
 
-bool ListFolder(const std::string& folder, std::vector<std::string>& paths, std::string& error) {
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) {
     error = SystemErrorReason(errno);
@@ -45,7 +52,13 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& paths, std:
     const dirent* entry = readdir(dir);
     if (!entry) break;
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") paths.push_back(prefix + name);
+    if (name == "." || name == "..") continue;
+    // The type from the listing spares a walk one stat a name; links and
+    // file systems that do not fill it in are looked at by InspectPath.
+    FolderEntry e{prefix + name};
+    e.known = entry->d_type == DT_REG || entry->d_type == DT_DIR;
+    if (e.known) e.kind = entry->d_type == DT_REG ? PathKind::kFile : PathKind::kFolder;
+    entries.push_back(std::move(e));
   }
   const int failed = errno;
   closedir(dir);

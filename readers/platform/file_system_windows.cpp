@@ -76,7 +76,7 @@ PathInfo InspectPath(const std::string& path) {
   return info;
 }
 
-bool ListFolder(const std::string& folder, std::vector<std::string>& paths, std::string& error) {
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error) {
   WIN32_FIND_DATAW data{};
   const HANDLE find = FindFirstFileExW((LongPath(folder) + L"\\*").c_str(), FindExInfoBasic, &data,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -91,7 +91,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& paths, std:
   do {
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
-    paths.push_back(prefix + Utf8FromUtf16(name));
+    entries.push_back(FolderEntry{prefix + Utf8FromUtf16(name)});
   } while (FindNextFileW(find, &data));
   const DWORD code = GetLastError();
   FindClose(find);

@@ -15,9 +15,11 @@ namespace zorv_tool {
 
 namespace {
 
-// One input's rows: whole once done; a transaction's arrive record by record.
+// One input's rows. The worker that took the input owns them until it sets
+// `done`; the output thread reads them after seeing it. A transaction's rows
+// arrive record by record, under the pool's mutex.
 struct Slot {
-  bool done = false;
+  std::atomic<bool> done{false};
   std::vector<Measurement> rows;
   std::shared_ptr<TransactionRecords> records;
   std::size_t recordsLeft = 0;
@@ -31,21 +33,41 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
   const std::size_t n = items.size();
   const auto stopping = [&] { return options.stop && options.stop->load(); };
   std::vector<Slot> slots(n);
+  // Inputs are handed out and finished without the mutex: at tens of
+  // thousands of small images a second, one lock taken by every worker twice
+  // an image kept a tenth of the workers waiting. The mutex guards the
+  // records of transactions and the sleeping.
+  std::atomic<std::size_t> next{0};     // the next input to hand out (may pass n)
+  std::atomic<std::size_t> opening{0};  // inputs taken and not yet finished
+  std::atomic<std::size_t> pendingRecords{0};
+  std::atomic<std::size_t> waitingFor{n};  // the input the output thread sleeps on
   std::deque<std::pair<std::size_t, std::size_t>> recordTasks;  // (input, record)
   std::mutex mutex;
   std::condition_variable ready, work;
-  std::size_t next = 0, opening = 0, otherRecords = 0;
+  std::size_t otherRecords = 0;
 
   std::unique_ptr<MemoryBudget> budget;
   if (options.memoryBudget > 0) budget = std::make_unique<MemoryBudget>(options.memoryBudget);
+  // Marks input i whole and wakes the output thread if it sleeps on it. Both
+  // sides use sequentially consistent operations, so that either it sees
+  // `done` or this sees it waiting.
+  const auto finish = [&](std::size_t i) {
+    slots[i].done.store(true);
+    if (waitingFor.load() == i) {
+      std::lock_guard<std::mutex> lock(mutex);
+      ready.notify_all();
+    }
+  };
   auto worker = [&] {
-    std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       // Records first: they finish an input already begun, which the output
       // waits for.
-      if (!recordTasks.empty()) {
+      if (pendingRecords.load() > 0) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (recordTasks.empty()) continue;
         const auto [i, k] = recordTasks.front();
         recordTasks.pop_front();
+        pendingRecords.fetch_sub(1);
         const std::shared_ptr<TransactionRecords> records = slots[i].records;
         lock.unlock();
         Measurement m = MeasureRecord(*records, k, options.measure, options.limits, budget.get());
@@ -54,42 +76,56 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
         slot.rows[k] = std::move(m);
         if (--slot.recordsLeft == 0) {
           slot.records.reset();
-          slot.done = true;
-          ready.notify_all();
+          lock.unlock();
+          finish(i);
         }
         continue;
       }
-      if (next < n && !stopping()) {
-        const std::size_t i = next++;
-        ++opening;
-        lock.unlock();
-        std::size_t others = 0;
-        std::shared_ptr<TransactionRecords> records;
-        std::vector<Measurement> rows = MeasureInput(items[i], options.measure, options.limits,
-                                                     &others, budget.get(), &records);
-        lock.lock();
-        --opening;
-        otherRecords += others;
-        Slot& slot = slots[i];
-        if (records) {
-          const std::size_t count = records->count;
-          slot.rows.resize(count);
-          slot.recordsLeft = count;
-          slot.records = std::move(records);
-          for (std::size_t k = 0; k < count; ++k) recordTasks.emplace_back(i, k);
-        } else {
-          slot.rows = std::move(rows);
-          slot.done = true;
-          ready.notify_all();
+      if (!stopping()) {
+        opening.fetch_add(1);
+        const std::size_t i = next.fetch_add(1);
+        if (i < n) {
+          std::size_t others = 0;
+          std::shared_ptr<TransactionRecords> records;
+          std::vector<Measurement> rows = MeasureInput(items[i], options.measure, options.limits,
+                                                       &others, budget.get(), &records);
+          Slot& slot = slots[i];
+          if (records) {
+            std::lock_guard<std::mutex> lock(mutex);
+            otherRecords += others;
+            const std::size_t count = records->count;
+            slot.rows.resize(count);
+            slot.recordsLeft = count;
+            slot.records = std::move(records);
+            for (std::size_t k = 0; k < count; ++k) recordTasks.emplace_back(i, k);
+            pendingRecords.fetch_add(count);
+            opening.fetch_sub(1);
+            work.notify_all();
+          } else {
+            if (others > 0) {
+              std::lock_guard<std::mutex> lock(mutex);
+              otherRecords += others;
+            }
+            slot.rows = std::move(rows);
+            finish(i);
+            if (opening.fetch_sub(1) == 1) {
+              std::lock_guard<std::mutex> lock(mutex);
+              work.notify_all();
+            }
+          }
+          continue;
         }
-        work.notify_all();
-        continue;
+        if (opening.fetch_sub(1) == 1) {
+          std::lock_guard<std::mutex> lock(mutex);
+          work.notify_all();
+        }
       }
-      // Nothing to take; an input being opened may still hand out records.
-      if (opening == 0) break;
-      work.wait(lock);
+      // No input left to take; an input being opened may still hand out
+      // records.
+      std::unique_lock<std::mutex> lock(mutex);
+      work.wait(lock, [&] { return pendingRecords.load() > 0 || opening.load() == 0; });
+      if (pendingRecords.load() == 0) break;
     }
-    work.notify_all();
   };
   // As many as asked even for few inputs: a transaction's records spread
   // over them.
@@ -101,16 +137,18 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
   Progress progress(options.progress && n > 1, n, options.outputOnTerminal);
   for (std::size_t i = 0; i < n; ++i) {
     std::vector<Measurement> done;
-    {
+    if (!slots[i].done.load()) {
+      waitingFor.store(i);
       std::unique_lock<std::mutex> lock(mutex);
       // A stop is seen within a tenth of a second; what was begun is
       // finished, so the inputs handed out stay a whole prefix.
-      while (!slots[i].done && !(stopping() && i >= next))
+      while (!slots[i].done.load() && !(stopping() && i >= next.load()))
         ready.wait_for(lock, std::chrono::milliseconds(100));
-      if (!slots[i].done) break;
-      done = std::move(slots[i].rows);
-      slots[i] = Slot();  // keep memory flat over long batches
+      waitingFor.store(n);
+      if (!slots[i].done.load()) break;
     }
+    done = std::move(slots[i].rows);
+    slots[i].rows = {};  // keep memory flat over long batches
     // An error row also writes a line to stderr, which the bar must leave.
     if (std::any_of(done.begin(), done.end(),
                     [](const Measurement& m) { return m.status == Status::kError; }))
@@ -124,7 +162,7 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
   }
   progress.Clear();
   for (auto& t : pool) t.join();
-  result.otherRecords = otherRecords;
+  result.otherRecords = otherRecords;  // the workers are gone: no lock needed
   return result;
 }
 
