@@ -58,6 +58,14 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
       ready.notify_all();
     }
   };
+  // An input taken is finished or was past the end; the last one open wakes
+  // the workers waiting for records that can no longer come.
+  const auto closeOne = [&] {
+    if (opening.fetch_sub(1) == 1) {
+      std::lock_guard<std::mutex> lock(mutex);
+      work.notify_all();
+    }
+  };
   auto worker = [&] {
     for (;;) {
       // Records first: they finish an input already begun, which the output
@@ -108,17 +116,11 @@ BatchResult RunBatch(const std::vector<InputItem>& items, const BatchOptions& op
             }
             slot.rows = std::move(rows);
             finish(i);
-            if (opening.fetch_sub(1) == 1) {
-              std::lock_guard<std::mutex> lock(mutex);
-              work.notify_all();
-            }
+            closeOne();
           }
           continue;
         }
-        if (opening.fetch_sub(1) == 1) {
-          std::lock_guard<std::mutex> lock(mutex);
-          work.notify_all();
-        }
+        closeOne();
       }
       // No input left to take; an input being opened may still hand out
       // records.

@@ -52,6 +52,30 @@ void ZORV_IO_CALL Release(void* context, std::int64_t, std::int64_t) {
   if (h.reservation.held() > h.bytes.size()) h.reservation.Resize(h.bytes.size());
 }
 
+zorv_io_options IoOptions(const MeasureOptions& options) {
+  zorv_io_options io;
+  zorv_io_options_init(&io);
+  io.order = options.order == RowOrder::kTopDown ? ZORV_IO_TOP_DOWN : ZORV_IO_BOTTOM_UP;
+  io.threshold = options.threshold;
+  io.details = options.details ? 1 : 0;
+  return io;
+}
+
+// The readers' limits; with a holding, each picture is reserved in the
+// budget through it.
+zorv_io_limits IoLimits(const ReadLimits& limits, Holding* holding) {
+  zorv_io_limits io;
+  zorv_io_limits_init(&io);
+  io.max_pixels = limits.maxPixels;
+  io.max_file_bytes = MaxFileBytes(limits);
+  if (holding) {
+    io.reserve = Reserve;
+    io.release = Release;
+    io.context = holding;
+  }
+  return io;
+}
+
 }  // namespace
 
 std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOptions& options,
@@ -60,11 +84,7 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
                                       std::shared_ptr<TransactionRecords>* records) {
   if (!item.error.empty()) return {ErrorMeasurement(item.path, item.error)};
   std::vector<Measurement> out;
-  zorv_io_options io;
-  zorv_io_options_init(&io);
-  io.order = options.order == RowOrder::kTopDown ? ZORV_IO_TOP_DOWN : ZORV_IO_BOTTOM_UP;
-  io.threshold = options.threshold;
-  io.details = options.details ? 1 : 0;
+  const zorv_io_options io = IoOptions(options);
   Reservation reservation(budget);
   std::size_t largest = 0;
   try {
@@ -83,15 +103,7 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
         }
       }
       Holding holding{reservation, bytes, largest};
-      zorv_io_limits readLimits;
-      zorv_io_limits_init(&readLimits);
-      readLimits.max_pixels = limits.maxPixels;
-      readLimits.max_file_bytes = MaxFileBytes(limits);
-      if (budget) {
-        readLimits.reserve = Reserve;
-        readLimits.release = Release;
-        readLimits.context = &holding;
-      }
+      const zorv_io_limits readLimits = IoLimits(limits, budget ? &holding : nullptr);
       // Most files give one record; a transaction a few dozen at most.
       std::vector<zorv_io_record> rows(16);
       std::size_t count = 0;
@@ -125,11 +137,7 @@ std::vector<Measurement> MeasureInput(const InputItem& item, const MeasureOption
 Measurement MeasureRecord(const TransactionRecords& records, std::size_t index,
                           const MeasureOptions& options, const ReadLimits& limits,
                           MemoryBudget* budget) {
-  zorv_io_options io;
-  zorv_io_options_init(&io);
-  io.order = options.order == RowOrder::kTopDown ? ZORV_IO_TOP_DOWN : ZORV_IO_BOTTOM_UP;
-  io.threshold = options.threshold;
-  io.details = options.details ? 1 : 0;
+  const zorv_io_options io = IoOptions(options);
   Reservation reservation(budget);
   // The file's bytes are shared by its records; each holds them, so that
   // the budget counts them while any record is being measured.
@@ -139,15 +147,7 @@ Measurement MeasureRecord(const TransactionRecords& records, std::size_t index,
     for (;;) {
       if (budget) reservation.Acquire(largest);
       Holding holding{reservation, records.bytes, largest};
-      zorv_io_limits readLimits;
-      zorv_io_limits_init(&readLimits);
-      readLimits.max_pixels = limits.maxPixels;
-      readLimits.max_file_bytes = MaxFileBytes(limits);
-      if (budget) {
-        readLimits.reserve = Reserve;
-        readLimits.release = Release;
-        readLimits.context = &holding;
-      }
+      const zorv_io_limits readLimits = IoLimits(limits, budget ? &holding : nullptr);
       zorv_io_record row;
       zorv_io_measure_record(records.bytes.data(), records.bytes.size(), index, &readLimits, &io,
                              &row);

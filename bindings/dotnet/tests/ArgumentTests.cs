@@ -74,7 +74,6 @@ namespace ZorvNet.Tests
         [Case]
         public static void UnreadableFilesCarryTheToolsReason()
         {
-            Fixtures.NeedReaders();
             string folder = Path.Combine(Fixtures.Work, "unreadable");
             Directory.CreateDirectory(folder);
             File.WriteAllBytes(Path.Combine(folder, "junk.pgm"), new byte[] { (byte)'P', (byte)'5', (byte)'\n', (byte)'9' });

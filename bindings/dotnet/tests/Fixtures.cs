@@ -39,28 +39,6 @@ namespace ZorvNet.Tests
             }
         }
 
-        /// <summary>Skips unless the readers library loads; fails instead when the
-        /// build has it (ZORV_IO_REQUIRED).</summary>
-        public static void NeedReaders()
-        {
-            try
-            {
-                Zorv.ReadersVersion();
-            }
-            catch (DllNotFoundException e)
-            {
-                if (Environment.GetEnvironmentVariable("ZORV_IO_REQUIRED") == "1")
-                    throw;
-                throw new SkipException("the readers library is not available: " + e.Message);
-            }
-            catch (EntryPointNotFoundException e)
-            {
-                if (Environment.GetEnvironmentVariable("ZORV_IO_REQUIRED") == "1")
-                    throw;
-                throw new SkipException("the readers library is not available: " + e.Message);
-            }
-        }
-
         public static string Run(string program, string arguments, string cwd, params int[] okCodes)
         {
             var start = new ProcessStartInfo(program, arguments)

@@ -88,7 +88,6 @@ namespace ZorvNet.Tests
         [Case]
         public static void ConformanceRowsEqualTheToolsCsv()
         {
-            Fixtures.NeedReaders();
             var files = Fixtures.ConformanceFiles();
             string[] expected = File.ReadAllLines(Path.Combine(Fixtures.Env("ZORV_SOURCE_DIR"), "tests", "conformance", "expected.csv"));
             Assert.Equal(expected[0], Measurement.CsvHeader(true), "header");
@@ -118,7 +117,6 @@ namespace ZorvNet.Tests
         [Case]
         public static void TopDownMeasurementsEqualTheTools()
         {
-            Fixtures.NeedReaders();
             var files = Fixtures.ConformanceFiles().Take(6).ToList();
             var tool = Fixtures.ToolLines("--details --rows top-down " + string.Join(" ", files));
             for (int i = 0; i < files.Count; i++)
@@ -131,7 +129,6 @@ namespace ZorvNet.Tests
         [Case]
         public static void AGivenThresholdEqualsTheTools()
         {
-            Fixtures.NeedReaders();
             var files = Fixtures.ConformanceFiles().Take(3).ToList();
             var tool = Fixtures.ToolLines("--threshold 120 " + string.Join(" ", files));
             for (int i = 0; i < files.Count; i++)
@@ -146,7 +143,6 @@ namespace ZorvNet.Tests
         [Case]
         public static void WsqAndTransactionsEqualTheTool()
         {
-            Fixtures.NeedReaders();
             string folder = Fixtures.FormatsFolder();
             foreach (var name in new[] { "print.wsq", "prints.an2" })
             {
@@ -176,7 +172,6 @@ namespace ZorvNet.Tests
         [Case]
         public static void RealWsqFilesAndTransactionsEqualTheTool()
         {
-            Fixtures.NeedReaders();
             string data = Environment.GetEnvironmentVariable("ZORV_DATA_DIR") ?? "";
             if (!Directory.Exists(Path.Combine(data, "wsq")) || !Directory.Exists(Path.Combine(data, "an2")))
                 throw new SkipException("real WSQ and transaction folders absent (" + data + ")");
@@ -198,10 +193,8 @@ namespace ZorvNet.Tests
                 .Select(i => GrayImage.FromPixels(Fixtures.Print(60 + i, 70 + 3 * i, i), 60 + i, 70 + 3 * i,
                                                   i % 2 == 0 ? RowOrder.BottomUp : RowOrder.TopDown))
                 .ToList();
-            bool readers = true;
-            try { Fixtures.NeedReaders(); } catch (SkipException) { readers = false; }
             Func<GrayImage, string> all = image =>
-                string.Join(",", Exports(image).Values) + (readers ? "|" + Zorv.Measure(image, null, true).ToCsv("x", true) : "");
+                string.Join(",", Exports(image).Values) + "|" + Zorv.Measure(image, null, true).ToCsv("x", true);
             var expected = images.Select(all).ToList();
             var failures = new List<string>();
             var threads = Enumerable.Range(0, 16).Select(t => new Thread(() =>

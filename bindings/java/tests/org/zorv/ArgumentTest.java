@@ -77,7 +77,6 @@ class ArgumentTest {
 
   @Test
   void unreadableFilesCarryTheToolsReason() throws IOException {
-    Fixtures.needReaders();
     Path folder = Files.createDirectories(Fixtures.work().resolve("unreadable"));
     Files.write(folder.resolve("junk.pgm"), new byte[] {'P', '5', '\n', '9'});
     Files.write(folder.resolve("empty.png"), new byte[0]);

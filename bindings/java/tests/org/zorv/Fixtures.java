@@ -45,18 +45,6 @@ final class Fixtures {
     return work;
   }
 
-  /** Skips unless the readers library loads; fails when the build has it. */
-  static void needReaders() {
-    try {
-      Zorv.readersVersion();
-    } catch (UnsatisfiedLinkError | NoClassDefFoundError e) {
-      if ("1".equals(System.getenv("ZORV_IO_REQUIRED"))) {
-        throw e;
-      }
-      assumeTrue(false, "the readers library is not available: " + e.getMessage());
-    }
-  }
-
   static String run(Path cwd, String... command) {
     try {
       Process process = new ProcessBuilder(command).directory(cwd.toFile())

@@ -77,7 +77,6 @@ class MeasureTest {
 
   @Test
   void conformanceRowsEqualTheToolsCsv() throws Exception {
-    Fixtures.needReaders();
     List<String> files = Fixtures.conformanceFiles();
     List<String> expected = Fixtures.expectedConformance();
     assertEquals(expected.get(0), Measurement.csvHeader(true), "header");
@@ -105,7 +104,6 @@ class MeasureTest {
 
   @Test
   void topDownAndAGivenThresholdEqualTheTool() throws Exception {
-    Fixtures.needReaders();
     List<String> files = Fixtures.conformanceFiles().subList(0, 6);
     List<String> args = new ArrayList<>(List.of("--details", "--rows", "top-down"));
     args.addAll(files);
@@ -125,7 +123,6 @@ class MeasureTest {
 
   @Test
   void wsqAndTransactionsEqualTheTool() throws Exception {
-    Fixtures.needReaders();
     Path folder = Fixtures.formatsFolder();
     for (String name : List.of("print.wsq", "prints.an2")) {
       String[] tool = Fixtures.toolLines(folder, "--details", name);
@@ -151,7 +148,6 @@ class MeasureTest {
 
   @Test
   void realWsqFilesAndTransactionsEqualTheTool() throws Exception {
-    Fixtures.needReaders();
     String data = System.getenv("ZORV_DATA_DIR");
     org.junit.jupiter.api.Assumptions.assumeTrue(data != null
         && java.nio.file.Files.isDirectory(java.nio.file.Paths.get(data, "wsq"))
